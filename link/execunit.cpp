@@ -1,0 +1,42 @@
+#include "link/execunit.h"
+
+#include <utility>
+
+namespace rcterm {
+
+TExecThread::TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
+                         ThreadCallback firstCallback, ThreadCallback work,
+                         WindowThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher),
+      work_(std::move(work)),
+      firstCallback_(std::move(firstCallback)),
+      secondCallback_(std::move(secondCallback)),
+      interval_(interval) {
+    Start();
+}
+
+TExecThread::~TExecThread() = default;
+
+void TExecThread::SetErrorText(std::string text) {
+    errorText_ = std::move(text);
+}
+
+void TExecThread::Execute() {
+    for (;;) {
+        // Suspension takes effect only here, between cycles, never inside an exchange.
+        WaitWhileSuspended();
+        if (Terminated()) {
+            return;
+        }
+        if (work_) {
+            work_(*this);
+        }
+        Synchronize(firstCallback_);
+        Synchronize(secondCallback_);
+        if (!Pause(interval_)) {
+            return;
+        }
+    }
+}
+
+}  // namespace rcterm

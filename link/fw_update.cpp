@@ -1,0 +1,26 @@
+#include "link/fw_update.h"
+
+#include <utility>
+
+namespace rcterm {
+
+TFW_UpdateThread::TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
+                                   WindowThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher), work_(std::move(work)), notifier_(std::move(notifier)) {
+    Start();
+}
+
+TFW_UpdateThread::~TFW_UpdateThread() = default;
+
+void TFW_UpdateThread::SetStatus(std::string text) {
+    status_ = std::move(text);
+    Synchronize(notifier_);
+}
+
+void TFW_UpdateThread::Execute() {
+    if (work_) {
+        work_(*this);
+    }
+}
+
+}  // namespace rcterm

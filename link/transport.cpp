@@ -1,0 +1,7 @@
+#include "link/transport.h"
+
+namespace rcterm {
+
+Transport::~Transport() = default;
+
+}  // namespace rcterm

@@ -1,0 +1,53 @@
+#include "platform/com_port_path.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace rcterm {
+
+namespace {
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return "/";
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string DravikConfigFolder() {
+    // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and is ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base =
+        (config != nullptr && config[0] == '/') ? std::string(config) : HomeFolder() + "/.config";
+    return base + "/Dravik";
+}
+
+std::string PortsFolder() {
+    return DravikConfigFolder() + "/ports";
+}
+
+std::string ComPortDevicePath(int n) {
+    if (n < 1) {
+        return {};
+    }
+    const std::string entry = PortsFolder() + "/com" + std::to_string(n);
+    if (EntryExists(entry)) {
+        return entry;
+    }
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+}  // namespace rcterm

@@ -1,0 +1,162 @@
+#include "sim/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace rcterm::sim {
+
+namespace {
+
+struct Named {
+    const char* name;
+    int value;
+};
+
+constexpr Named kReplyFaults[] = {
+    {"none", static_cast<int>(ReplyFault::None)},
+    {"silence", static_cast<int>(ReplyFault::Silence)},
+    {"wrong-sync", static_cast<int>(ReplyFault::WrongSync)},
+    {"bad-length", static_cast<int>(ReplyFault::BadLength)},
+    {"wrong-type", static_cast<int>(ReplyFault::WrongType)},
+    {"wrong-sum", static_cast<int>(ReplyFault::WrongSum)},
+    {"cut-short", static_cast<int>(ReplyFault::CutShort)},
+    {"pieces", static_cast<int>(ReplyFault::Pieces)},
+    {"garbage", static_cast<int>(ReplyFault::Garbage)},
+    {"random-damage", static_cast<int>(ReplyFault::RandomDamage)},
+};
+
+constexpr Named kBootFaults[] = {
+    {"none", static_cast<int>(BootFault::None)},
+    {"no-ack-on-entry", static_cast<int>(BootFault::NoAckOnEntry)},
+    {"no-ack-on-block-select", static_cast<int>(BootFault::NoAckOnBlockSelect)},
+    {"wrong-sum-once", static_cast<int>(BootFault::WrongSumOnce)},
+    {"wrong-sum-always", static_cast<int>(BootFault::WrongSumAlways)},
+    {"wrong-final-sum", static_cast<int>(BootFault::WrongFinalSum)},
+};
+
+template <std::size_t N>
+int lookUp(const Named (&table)[N], const std::string& option, const std::string& text) {
+    std::string known;
+    for (const Named& entry : table) {
+        if (text == entry.name) {
+            return entry.value;
+        }
+        known += known.empty() ? "" : ", ";
+        known += entry.name;
+    }
+    throw std::invalid_argument(option + ": unknown kind '" + text + "' (known: " + known + ")");
+}
+
+// A whole number in decimal or, with 0x, in hexadecimal, within [low, high].
+long long wholeNumber(const std::string& option, const std::string& text, long long low,
+                      long long high) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(digits.c_str(), &end, hex ? 16 : 10);
+    if (digits.empty() || *end != '\0' || errno == ERANGE || digits[0] == '-' || digits[0] == '+' ||
+        value < low || value > high) {
+        throw std::invalid_argument(option + ": '" + text + "' is not a whole number from " +
+                                    std::to_string(low) + " to " + std::to_string(high));
+    }
+    return value;
+}
+
+double fraction(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0.0 && value <= 1.0)) {
+        throw std::invalid_argument(option + ": '" + text + "' is not a fraction from 0 to 1");
+    }
+    return value;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    constexpr long long kIntMax = std::numeric_limits<int>::max();
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--help" || option == "-h") {
+            line.help = true;
+            continue;
+        }
+        if (option.rfind("--", 0) != 0) {
+            throw std::invalid_argument("unexpected argument '" + option + "'");
+        }
+        if (i + 1 >= args.size()) {
+            throw std::invalid_argument(option + " needs a value");
+        }
+        const std::string& value = args[++i];
+        if (option == "--com") {
+            line.options.comNumber = static_cast<int>(wholeNumber(option, value, 1, 255));
+        } else if (option == "--baud") {
+            line.options.baud = static_cast<int>(wholeNumber(option, value, 0, 4'000'000));
+        } else if (option == "--model") {
+            line.options.modelByte = static_cast<std::uint8_t>(wholeNumber(option, value, 0, 255));
+        } else if (option == "--log") {
+            line.options.logPath = value;
+        } else if (option == "--firmware-out") {
+            line.options.firmwareOutPath = value;
+        } else if (option == "--seed") {
+            line.options.seed = static_cast<unsigned>(
+                wholeNumber(option, value, 0, std::numeric_limits<unsigned>::max()));
+        } else if (option == "--fault") {
+            line.replyFault.kind = static_cast<ReplyFault>(lookUp(kReplyFaults, option, value));
+        } else if (option == "--cut-after") {
+            line.replyFault.cutAfter =
+                static_cast<std::size_t>(wholeNumber(option, value, 0, kIntMax));
+        } else if (option == "--piece-size") {
+            line.replyFault.pieceSize =
+                static_cast<std::size_t>(wholeNumber(option, value, 1, kIntMax));
+        } else if (option == "--gap-ms") {
+            line.replyFault.gapMs = static_cast<int>(wholeNumber(option, value, 0, 600'000));
+        } else if (option == "--damage") {
+            line.replyFault.damageFraction = fraction(option, value);
+        } else if (option == "--boot-fault") {
+            line.bootFault = static_cast<BootFault>(lookUp(kBootFaults, option, value));
+        } else {
+            throw std::invalid_argument("unknown option '" + option + "'");
+        }
+    }
+    return line;
+}
+
+std::string helpText() {
+    return R"(Usage: rcterm-ampsim [OPTION]...
+Plays the amplifier and its boot loader on a pseudo-terminal until SIGINT or SIGTERM.
+Prints the device path, then the COM link path when --com is given, one line each.
+
+  --com N              make the link comN in the terminal's ports folder
+                       ($XDG_CONFIG_HOME/Dravik/ports, else ~/.config/Dravik/ports)
+                       to the device, and remove it at exit
+  --baud R             send and receive no faster than a serial line at R baud,
+                       10 bits per byte (default 0: unpaced)
+  --model BYTE         model byte of the identity reply, decimal or 0x hex (default 0)
+  --log FILE           append one line per received frame: UTC time, then the bytes in hex
+  --firmware-out FILE  write the firmware image received by the boot loader to FILE
+                       on the restart command and at exit
+  --seed N             seed of the random faults (default 1)
+  --fault KIND         spoil the display replies; KIND is one of
+                         none, silence, wrong-sync, bad-length (NLEN not the complement),
+                         wrong-type, wrong-sum, cut-short, pieces, garbage, random-damage
+  --cut-after N        cut-short: bytes sent before the reply stops (default 10)
+  --piece-size N       pieces: bytes per piece (default 100)
+  --gap-ms N           pieces: pause between pieces in milliseconds (default 50)
+  --damage F           random-damage: fraction 0..1 of replies with one byte flipped
+                       (default 0.1)
+  --boot-fault KIND    make the boot loader refuse; KIND is one of
+                         none, no-ack-on-entry, no-ack-on-block-select,
+                         wrong-sum-once, wrong-sum-always, wrong-final-sum
+  -h, --help           show this text and exit
+
+Bad arguments end the program with status 2.
+)";
+}
+
+}  // namespace rcterm::sim

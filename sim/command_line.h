@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/amp_simulator.h"
+#include "sim/faults.h"
+
+namespace rcterm::sim {
+
+// What the arguments of rcterm-ampsim ask for.
+struct CommandLine {
+    SimOptions options;
+    ReplyFaultConfig replyFault;
+    BootFault bootFault = BootFault::None;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. Throws std::invalid_argument with a message
+// that names the offending argument.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The text that --help prints.
+std::string helpText();
+
+}  // namespace rcterm::sim

@@ -1,0 +1,65 @@
+#include <chrono>
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/amp_simulator.h"
+#include "sim/command_line.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int) {
+    stopSignal = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace rcterm::sim;
+    CommandLine line;
+    try {
+        line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "rcterm-ampsim: " << error.what() << "\nTry 'rcterm-ampsim --help'.\n";
+        return 2;
+    }
+    if (line.help) {
+        std::cout << helpText();
+        return 0;
+    }
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    try {
+        AmpSimulator simulator(line.options);
+        simulator.setReplyFault(line.replyFault);
+        simulator.setBootFault(line.bootFault);
+        simulator.start();
+        std::cout << simulator.devicePath() << std::endl;
+        if (!simulator.comLinkPath().empty()) {
+            std::cout << simulator.comLinkPath() << std::endl;
+        }
+        std::string reported;
+        // The signal handler may only set a flag, so the main thread looks at it now and then.
+        while (stopSignal == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (const std::string error = simulator.lastError(); error != reported) {
+                std::cerr << "rcterm-ampsim: " << error << '\n';
+                reported = error;
+            }
+        }
+        simulator.stop();
+        if (const std::string error = simulator.lastError(); error != reported) {
+            std::cerr << "rcterm-ampsim: " << error << '\n';
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "rcterm-ampsim: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

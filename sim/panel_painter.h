@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "sim/panel_state.h"
+#include "sim/reply_encoder.h"
+
+namespace rcterm::sim {
+
+// The screen the front panel shows in the given state at the given time.
+Screen paintPanel(const PanelState& state, std::chrono::steady_clock::time_point now);
+
+// The screen shown while the boot loader runs.
+Screen paintBootLoader(std::size_t blocksReceived);
+
+}  // namespace rcterm::sim
