@@ -1,0 +1,68 @@
+#include "app/program_description.h"
+
+namespace rcterm {
+
+const ProgramDescription& SerialProgram() {
+    static const ProgramDescription description{
+        .link = LinkKind::Serial,
+        .mutexName = "OneInstanceTermQX_FentixAllowed",
+        .bringToFrontMessage = "OnlyOneTermQX_Fentix",
+        .connectNowMessage = "AutoOpenConnection_232",
+        .openSettingsMessage = "AutoConfigConnection_232",
+        .settingsKey = "Term_QZ_232",
+        .presetOutOfRangeFallback = 3,
+        .hasComPort = true,
+        .windowCaption = "Term_QX_FENTIX_232 Rel.060524_A",
+        .messageCaption = "Term_QX_Fentix_232",
+        .configureActionCaption = "&Virtual Com Port setting...",
+        .waitCaption = "Term_QX_FENTIX_232: Connection in progress...",
+        .waitWidth = 245,
+        .waitHeight = 101,
+        .keypadCaption = "Term_QX_FENTIX_232: Keypad",
+        .jkeypadCaption = "Term_QX_FENTIX_232: JKeypad",
+        .aboutCaption = "Term_QX_FENTIX_232: Help",
+        .aboutTitle = "Term_QX_FENTIX_232",
+        .aboutSubtitle = "ZELTRA RS-232 terminal",
+        .aboutClientWidth = 311,
+        .boldFont = false,
+        .statusPanels = {{60, true},
+                         {30, true},
+                         {60, true},
+                         {60, true},
+                         {100, true},
+                         {110, true},
+                         {50, true},
+                         {50, false}},
+    };
+    return description;
+}
+
+const ProgramDescription& UsbProgram() {
+    static const ProgramDescription description{
+        .link = LinkKind::Usb,
+        .mutexName = "OneInstance_TermQX_FENTIX_USB_Allowed",
+        .bringToFrontMessage = "OnlyOne_TermQX_FENTIX_USB",
+        .connectNowMessage = "AutoOpenConnection_USB",
+        .openSettingsMessage = "",
+        .settingsKey = "Term_QX_FENTIX_USB",
+        .presetOutOfRangeFallback = 1,
+        .hasComPort = false,
+        .windowCaption = "Term_QX_FENTIX_USB - Rel. 060524_A",
+        .messageCaption = "Term_QX_FENTIX_USB",
+        .configureActionCaption = "&Configure USB connection...",
+        .waitCaption = "Term_QX_FENTIX_USB: Connection in progress...",
+        .waitWidth = 411,
+        .waitHeight = 101,
+        .keypadCaption = "Term_QX_FENTIX_USB: Keypad",
+        .jkeypadCaption = "Term_QX_FENTIX_USB",
+        .aboutCaption = "Term_QX_USB: Help",
+        .aboutTitle = "Term_QX_FENTIX_USB",
+        .aboutSubtitle = "ZELTRA QX-Fentix USB terminal",
+        .aboutClientWidth = 310,
+        .boldFont = true,
+        .statusPanels = {{70, true}, {30, true}, {60, true}, {60, true}, {150, true}, {150, false}},
+    };
+    return description;
+}
+
+}  // namespace rcterm

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "link/link_kind.h"
+
+namespace rcterm {
+
+// One panel of the main window's status bar.
+struct StatusPanel {
+    int width;
+    bool centred;
+};
+
+// Everything that differs between rcterm-serial and rcterm-usb: names registered with the system,
+// the settings key, captions and texts, and the few differences of behaviour. Each program's main
+// picks one; no code asks which program it is in any other way.
+struct ProgramDescription {
+    LinkKind link;
+
+    // Single instance and the registered messages; an empty name means the program has none.
+    std::string mutexName;
+    std::string bringToFrontMessage;
+    std::string connectNowMessage;
+    std::string openSettingsMessage;
+
+    // Settings: QSettings("Dravik", settingsKey).
+    std::string settingsKey;
+    // Replaces a stored current preset outside 1..5 (a failed read still falls back to 3).
+    int presetOutOfRangeFallback;
+    // COM_ID, ComBaudRate and the basic keypad's own position exist only with a COM port.
+    bool hasComPort;
+
+    // Captions and texts.
+    std::string windowCaption;
+    std::string messageCaption;  // message boxes owned by the main window
+    std::string configureActionCaption;
+    std::string waitCaption;
+    int waitWidth;
+    int waitHeight;
+    std::string keypadCaption;
+    std::string jkeypadCaption;
+    std::string aboutCaption;
+    std::string aboutTitle;
+    std::string aboutSubtitle;
+    int aboutClientWidth;
+    bool boldFont;
+
+    std::vector<StatusPanel> statusPanels;
+};
+
+const ProgramDescription& SerialProgram();
+const ProgramDescription& UsbProgram();
+
+}  // namespace rcterm

@@ -1,0 +1,7 @@
+#include "app/prompts.h"
+
+namespace rcterm {
+
+Prompts::~Prompts() = default;
+
+}  // namespace rcterm

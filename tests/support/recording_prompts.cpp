@@ -1,0 +1,48 @@
+#include "support/recording_prompts.h"
+
+namespace rcterm::test {
+
+bool RecordingPrompts::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
+    asked << QString("ask|%1|%2").arg(caption, text);
+    lastDefaultYes = defaultYes;
+    if (yesNoAnswers.empty()) {
+        return defaultYes;
+    }
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+void RecordingPrompts::ShowError(const QString& caption, const QString& text) {
+    asked << QString("error|%1|%2").arg(caption, text);
+}
+
+void RecordingPrompts::ShowInformation(const QString& caption, const QString& text) {
+    asked << QString("info|%1|%2").arg(caption, text);
+}
+
+std::optional<QString> RecordingPrompts::ChooseOpenFile(const QString& title,
+                                                        const QString& filter) {
+    asked << QString("open|%1|%2").arg(title, filter);
+    return NextFileAnswer();
+}
+
+std::optional<QString> RecordingPrompts::ChooseSaveFile(const QString& title, const QString& filter,
+                                                        const QString& defaultSuffix) {
+    asked << QString("save|%1|%2|%3").arg(title, filter, defaultSuffix);
+    return NextFileAnswer();
+}
+
+std::optional<QString> RecordingPrompts::NextFileAnswer() {
+    if (fileAnswers.empty()) {
+        return std::nullopt;
+    }
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (answer.isEmpty()) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+}  // namespace rcterm::test
