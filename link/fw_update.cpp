@@ -5,8 +5,12 @@
 namespace rcterm {
 
 TFW_UpdateThread::TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
-                                   WindowThreadDispatcher& dispatcher)
+                                   WindowThreadDispatcher& dispatcher,
+                                   std::shared_ptr<ThreadCompletion>* completion)
     : WorkerThread(dispatcher), work_(std::move(work)), notifier_(std::move(notifier)) {
+    if (completion != nullptr) {
+        *completion = Completion();
+    }
     Start();
 }
 

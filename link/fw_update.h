@@ -11,8 +11,11 @@ namespace rcterm {
 // notifier reads on the window thread. Create with new; it deletes itself.
 class TFW_UpdateThread final : public WorkerThread {
   public:
+    // completion, when given, receives the thread's completion token before the thread starts:
+    // the only safe moment for a creator to take it, since the object may free itself at once.
     TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
-                     WindowThreadDispatcher& dispatcher);
+                     WindowThreadDispatcher& dispatcher,
+                     std::shared_ptr<ThreadCompletion>* completion = nullptr);
 
     // Stores text, then runs the notifier on the window thread and waits until it has returned.
     void SetStatus(std::string text);

@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The default Fusion style paints its gradients on Qt's own worker threads, which
+    // ThreadSanitizer cannot see into; the plain style paints on the window thread only.
+    QApplication::setStyle("Windows");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,22 +13,11 @@
 namespace rcterm::test {
 namespace {
 
-// Starts a task whose work waits until its completion token is in hand: a one-shot task may
-// otherwise end and free itself before its creator could ask for the token.
+// Starts a task and hands back its completion token, taken before the task could free itself.
 std::shared_ptr<ThreadCompletion> StartTask(ThreadCallback notifier, ThreadCallback work,
                                             WindowThreadDispatcher& dispatcher) {
-    auto gate = std::make_shared<std::latch>(1);
-    auto* task = new TFW_UpdateThread(
-        std::move(notifier),
-        [gate, work = std::move(work)](WorkerThread& sender) {
-            gate->wait();
-            if (work) {
-                work(sender);
-            }
-        },
-        dispatcher);
-    std::shared_ptr<ThreadCompletion> completion = task->Completion();
-    gate->count_down();
+    std::shared_ptr<ThreadCompletion> completion;
+    new TFW_UpdateThread(std::move(notifier), std::move(work), dispatcher, &completion);
     return completion;
 }
 

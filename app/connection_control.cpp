@@ -1,0 +1,262 @@
+#include "app/connection_control.h"
+
+#include <QAction>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <chrono>
+#include <thread>
+
+#include "app/baud_rates.h"
+#include "app/main_actions.h"
+#include "app/mainform.h"
+#include "app/program_description.h"
+#include "app/prompts.h"
+#include "link/command_frame.h"
+#include "link/ft_exception.h"
+#include "link/link_errors.h"
+#include "link/locations.h"
+#include "link/stop_poller.h"
+#include "link/wait_form.h"
+#include "platform/com_port_path.h"
+#include "platform/serial_port.h"
+
+namespace rcterm {
+
+namespace {
+
+constexpr int kConnectAttempts = 100;
+constexpr std::chrono::milliseconds kConnectRetryPause{300};
+constexpr std::chrono::milliseconds kPollInterval{80};
+constexpr int kProgressPerAttempt = 3;
+// The amplifier allows a firmware update when bits 3..7 are set and bit 0 is clear.
+constexpr std::uint8_t kUpdateMask = 0xF9;
+constexpr std::uint8_t kUpdateAllowed = 0xF8;
+
+}  // namespace
+
+ConnectionControl::ConnectionControl(TForm1& form, const ProgramDescription& description,
+                                     Prompts& prompts, WindowThreadDispatcher& dispatcher,
+                                     TWaitForm& waitForm)
+    : QObject(&form),
+      form_(form),
+      description_(description),
+      prompts_(prompts),
+      dispatcher_(dispatcher),
+      waitForm_(waitForm) {}
+
+ConnectionControl::~ConnectionControl() {
+    Shutdown();
+}
+
+void ConnectionControl::actOpenExecute() {
+    // The connect-now request may come from outside at any time; only an idle window connects.
+    if (online_ || Connecting()) {
+        return;
+    }
+    MainActions& actions = form_.Actions();
+    waitForm_.move(form_.x() + 8, form_.y() + 50);
+    waitForm_.show();
+    actions.actOpen->setEnabled(false);
+    actions.actConfigureConnection->setEnabled(false);
+    const int comNumber = form_.Settings().comNumber;
+    const int baudRate = BaudRateOfIndex(form_.Settings().baudIndex);
+    new TFW_UpdateThread([this](WorkerThread& sender) { ConnectNotify(sender); },
+                         [this, comNumber, baudRate](WorkerThread& sender) {
+                             ConnectTask(static_cast<TFW_UpdateThread&>(sender), comNumber,
+                                         baudRate);
+                         },
+                         dispatcher_, &connectTask_);
+}
+
+void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate) {
+    try {
+        int result = kStatusCantOpen;
+        if (comNumber != 0) {
+            const std::string device = ComPortDevicePath(comNumber);
+            for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+                std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device);
+                task.SetStatus("RUN");
+                if (port) {
+                    port->Configure(baudRate);
+                    link_ = std::move(port);
+                    result = kStatusOk;
+                    break;
+                }
+                if (!waitForm_.IsShown()) {
+                    result = kStatusAborted;
+                    break;
+                }
+                std::this_thread::sleep_for(kConnectRetryPause);
+            }
+        }
+        task.SetStatus("HALT");
+        RaiseLinkError(description_.link, result, kLocSerialConnect);
+        task.SetStatus("DONE");
+    } catch (const FT_Exception& error) {
+        task.SetStatus("EXCEPT");
+        ShowLinkError(task, error.what());
+    }
+}
+
+void ConnectionControl::ShowLinkError(TFW_UpdateThread& task, const std::string& message) {
+    task.Synchronize([this, message] {
+        prompts_.ShowError(QString::fromStdString(description_.messageCaption),
+                           QString::fromStdString(message));
+        // The open-settings request: the COM port dialog follows once the box is closed.
+        if (!description_.openSettingsMessage.empty()) {
+            QMetaObject::invokeMethod(
+                &form_, [form = &form_] { form->actConfigureConnectionExecute(); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void ConnectionControl::ConnectNotify(WorkerThread& sender) {
+    auto* task = dynamic_cast<TFW_UpdateThread*>(&sender);
+    if (task == nullptr) {
+        return;
+    }
+    const std::string& status = task->Status();
+    MainActions& actions = form_.Actions();
+    if (status == "RUN") {
+        waitForm_.pbWait->setValue(waitForm_.pbWait->value() + kProgressPerAttempt);
+    } else if (status == "HALT") {
+        waitForm_.pbWait->setValue(0);
+        waitForm_.hide();
+    } else if (status == "DONE") {
+        GoOnline();
+    } else if (status == "EXCEPT") {
+        form_.SetDisplayOnline(false);
+        online_ = false;
+        actions.actOpen->setEnabled(true);
+        actions.actConfigureConnection->setEnabled(true);
+    }
+}
+
+void ConnectionControl::GoOnline() {
+    MainActions& actions = form_.Actions();
+    form_.SetDisplayOnline(true);
+    actions.actOpen->setEnabled(false);
+    actions.actConfigureConnection->setEnabled(false);
+    actions.actClose->setEnabled(true);
+    actions.actSave->setEnabled(false);
+    form_.EnableKeyActions();
+    actions.actFreeze->setChecked(false);
+    // Freeze is offered while online, so that a still image can be taken at all.
+    actions.actFreeze->setEnabled(true);
+    online_ = true;
+    SendKey(*link_, description_.link, kCodeGoOnline);
+    StartPoller();
+}
+
+void ConnectionControl::StartPoller() {
+    if (poller_ != nullptr) {
+        return;
+    }
+    poller_ = new TExecThread(
+        kPollInterval, [this](WorkerThread& sender) { CheckLink(sender); },
+        [this](WorkerThread& sender) { UpdateDisplay(sender); },
+        [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_);
+}
+
+void ConnectionControl::StopPoller() {
+    rcterm::StopPoller(poller_, dispatcher_);
+}
+
+void ConnectionControl::SetPollerPaused(bool paused) {
+    if (poller_ == nullptr) {
+        return;
+    }
+    if (paused) {
+        poller_->Suspend();
+    } else {
+        poller_->Resume();
+    }
+}
+
+void ConnectionControl::tmrQueryTimer(WorkerThread& sender) {
+    try {
+        switch (ExchangeDisplayPoll(*link_, description_.link, ReplyBuffer, StatusByte)) {
+            case PollOutcome::ScreenReady:
+                ScreenReady = true;
+                break;
+            case PollOutcome::ReplyLost:
+                ReplyLost = true;
+                break;
+            case PollOutcome::Discarded:
+                break;
+        }
+    } catch (const FT_Exception& error) {
+        static_cast<TExecThread&>(sender).SetErrorText(error.what());
+        LinkFailed = true;
+    }
+}
+
+void ConnectionControl::UpdateDisplay(WorkerThread&) {
+    if (!ScreenReady) {
+        return;
+    }
+    form_.SetLamps(static_cast<std::uint8_t>(~StatusByte));
+    form_.Actions().actLoadUpdate->setEnabled((StatusByte & kUpdateMask) == kUpdateAllowed);
+    form_.DrawScreen(ReplyBuffer);
+    form_.FormPaint();
+    ScreenReady = false;
+}
+
+void ConnectionControl::CheckLink(WorkerThread& sender) {
+    if (ReplyLost) {
+        ReplyLost = false;
+        form_.ClearDisplay();
+        form_.FormPaint();
+        form_.SetLamps(0);
+        form_.Actions().actLoadUpdate->setEnabled(false);
+    }
+    if (LinkFailed) {
+        LinkFailed = false;
+        if (poller_ != nullptr) {
+            auto& poller = static_cast<TExecThread&>(sender);
+            const std::string message = poller.ErrorText();
+            // We run inside the poller's own synchronised call: ask it to end, never wait here.
+            poller.Terminate();
+            poller_ = nullptr;
+            actCloseExecute();
+            prompts_.ShowError(QString::fromStdString(description_.messageCaption),
+                               QString::fromStdString(message));
+        }
+    }
+}
+
+void ConnectionControl::actCloseExecute() {
+    StopPoller();
+    if (link_) {
+        link_->Close();
+        link_.reset();
+    }
+    MainActions& actions = form_.Actions();
+    form_.DisableKeyActions();
+    form_.SetLamps(0);
+    actions.actLoadUpdate->setEnabled(false);
+    actions.actFreeze->setEnabled(false);
+    actions.actClose->setEnabled(false);
+    actions.actOpen->setEnabled(true);
+    actions.actConfigureConnection->setEnabled(true);
+    online_ = false;
+    form_.SetDisplayOnline(false);
+}
+
+void ConnectionControl::Shutdown() {
+    if (connectTask_) {
+        // Hiding the wait window is the abort signal; its pending calls run while we wait.
+        waitForm_.hide();
+        dispatcher_.WaitFor(*connectTask_);
+        connectTask_.reset();
+    }
+    StopPoller();
+    if (link_) {
+        link_->Close();
+        link_.reset();
+    }
+    online_ = false;
+}
+
+}  // namespace rcterm

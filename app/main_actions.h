@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace rcterm {
+
+struct ProgramDescription;
+
+// Categories of the action list, kept as the property "category" of each action.
+inline constexpr const char* kFileGroup = "FileGroup";
+inline constexpr const char* kViewGroup = "ViewGroup";
+inline constexpr const char* kLeftGroup = "LeftGroup";
+inline constexpr const char* kRightGroup = "RightGroup";
+
+// The main window's action list: every command of the window is one of these, with its caption,
+// shortcut, category and start state. Menus, the keyboard and the keypads execute them.
+class MainActions final : public QObject {
+    Q_OBJECT
+
+  public:
+    MainActions(const ProgramDescription& description, QWidget* window);
+
+    QAction* actOpen;
+    QAction* actClose;
+    QAction* actConfigureConnection;
+    QAction* actLoadUpdate;
+    QAction* actSave;
+    QAction* actExit;
+    QAction* actFreeze;
+    std::array<QAction*, 5> actPreset;     // actPreset1..5
+    std::array<QAction*, 5> actDefPreset;  // actDefPreset1..5
+    // The eighteen front-panel key actions, enabled and disabled as one group.
+    std::vector<QAction*> keyActions;
+
+    // The main menu and the pop-up menu, built from the actions.
+    void BuildMenus(QMenuBar* menuBar, QMenu* popup);
+
+  private:
+    QAction* Make(const char* name, const QString& caption, const char* category,
+                  const QKeySequence& shortcut);
+
+    QWidget* window_;
+};
+
+}  // namespace rcterm

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/settings_values.h"
+#include "display/display_colors.h"
+
+class QLabel;
+class QMenu;
+
+namespace rcterm {
+
+class ConnectionControl;
+class DisplayArea;
+class DisplayImage;
+class MainActions;
+class Prompts;
+class QtWindowThread;
+class TWaitForm;
+class TdlgCom;
+struct ProgramDescription;
+
+// The main window: the mirror of the amplifier's display, its status bar, menus and actions.
+// It owns the parts and wires them; each part does its own job.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // FormCreate: loads the settings, sizes the window by the current preset, creates the
+    // display image and the other windows.
+    TForm1(const ProgramDescription& description, Prompts& prompts, QtWindowThread& windowThread,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const ProgramDescription& Description() const { return description_; }
+    MainActions& Actions() { return *actions_; }
+    ConnectionControl& Connection() { return *connection_; }
+    SettingsValues& Settings() { return settings_; }
+    TWaitForm& WaitForm() { return *waitForm_; }
+    TdlgCom& ComDialog() { return *dlgCom_; }
+    const QImage& Picture() const;
+    QString StatusText(int panel) const;
+    QRect DisplayRect() const;
+
+    // The display image.
+    void ClearDisplay();
+    void DrawScreen(std::span<const std::uint8_t> screen);
+    void ShowProgressText(const std::string& text);
+    void SetDisplayOnline(bool online);
+    Rgb PaperColor() const;
+
+    // Status bar, hint and picture, then the size recording of the current preset.
+    void FormPaint();
+    void SelectPreset(int n);
+    void actPresetExecute(int n);
+    void actDefPresetExecute(int n);
+    void actFreezeExecute();
+    void actSaveExecute();
+    void actConfigureConnectionExecute();
+
+    // The outer size of the window, frame included, as the presets keep it.
+    QSize OuterSize() const;
+    void SetOuterHeight(int height);
+    void SetOuterWidth(int width);
+
+    // The front-panel key actions as one group; the keypads' lamps.
+    void EnableKeyActions();
+    void DisableKeyActions();
+    void SetLamps(std::uint8_t bits);
+    void AddLampDisplay(std::function<void(std::uint8_t)> setLamps);
+
+    // Runs the connection at start, once the event loop runs.
+    void RequestConnectNow();
+    // Restores, raises and activates the window (a second copy asked for it).
+    void BringToFront();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void CreateStatusBar();
+    void WireActions();
+    void ApplyLoadedSettings();
+    void ApplyPresetSize(int n);
+    void RefreshStatusBar();
+    void RecordPresetSize();
+    void CollectWindowPlacement();
+    QSize FrameExtra() const;
+
+    const ProgramDescription& description_;
+    Prompts& prompts_;
+    SettingsValues settings_;
+    std::unique_ptr<DisplayImage> displayImage_;
+    DisplayArea* displayArea_;
+    MainActions* actions_;
+    QMenu* popupMenu_;
+    std::vector<QLabel*> panels_;
+    TWaitForm* waitForm_;
+    TdlgCom* dlgCom_;
+    ConnectionControl* connection_;
+    std::vector<std::function<void(std::uint8_t)>> lampDisplays_;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace rcterm

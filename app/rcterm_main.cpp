@@ -1,0 +1,39 @@
+#include "app/rcterm_main.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "app/mainform.h"
+#include "app/program_description.h"
+#include "app/qt_prompts.h"
+#include "app/qt_window_thread.h"
+#include "app/single_instance.h"
+
+namespace rcterm {
+
+int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
+    QApplication app(argc, argv);
+    SingleInstance instance(description);
+    if (!instance.TryAcquire()) {
+        instance.AskRunningCopyToFront();
+        return 0;
+    }
+    try {
+        QtWindowThread windowThread;
+        QtPrompts prompts;
+        TForm1 form(description, prompts, windowThread);
+        prompts.SetOwner(&form);
+        QObject::connect(&instance, &SingleInstance::bringToFrontRequested, &form,
+                         &TForm1::BringToFront);
+        form.show();
+        form.RequestConnectNow();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QString::fromStdString(description.messageCaption),
+                              QString::fromUtf8(error.what()));
+    }
+    return 0;
+}
+
+}  // namespace rcterm

@@ -1,0 +1,13 @@
+# The main window, its connection control and the program entry.
+target_sources(rcterm_gui PRIVATE
+  connection_control.cpp
+  display_area.cpp
+  main_actions.cpp
+  mainform.cpp
+  qt_window_thread.cpp
+  rcterm_main.cpp
+)
+
+add_executable(rcterm-serial main_serial.cpp)
+target_link_libraries(rcterm-serial PRIVATE rcterm_gui)
+rcterm_warnings(rcterm-serial)

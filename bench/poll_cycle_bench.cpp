@@ -1,0 +1,93 @@
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/connection_control.h"
+#include "app/main_actions.h"
+#include "app/mainform.h"
+#include "app/program_description.h"
+#include "app/qt_prompts.h"
+#include "app/qt_window_thread.h"
+#include "sim/amp_simulator.h"
+
+// The main window polling the simulator paced at 115200 baud: the cycle rate against its limit
+// (80 ms pause plus the wire time of poll and reply), and the cost of one paint at preset 5.
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr int kComNumber = 5;
+constexpr double kWireSeconds = 10.0 * (6 + 371) / kBaud;
+constexpr double kCycleLimitSeconds = 0.080 + kWireSeconds;
+constexpr int kMeasureSeconds = 10;
+
+double MeasurePollRate(rcterm::sim::AmpSimulator& sim) {
+    const std::size_t first = sim.pollCount();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::qWait(kMeasureSeconds * 1000);
+    const std::size_t polls = sim.pollCount() - first;
+    return static_cast<double>(polls) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+}
+
+double MedianPaintMs(rcterm::TForm1& form) {
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        form.FormPaint();
+        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+
+    rcterm::sim::SimOptions options;
+    options.baud = kBaud;
+    options.comNumber = kComNumber;
+    rcterm::sim::AmpSimulator sim(options);
+    sim.start();
+
+    rcterm::QtWindowThread windowThread;
+    rcterm::QtPrompts prompts;
+    rcterm::TForm1 form(rcterm::SerialProgram(), prompts, windowThread);
+    form.show();
+    form.Settings().comNumber = kComNumber;
+    form.RequestConnectNow();
+    if (!QTest::qWaitFor([&] { return form.Connection().Online(); }, 10000)) {
+        std::fprintf(stderr, "bench_poll_cycle: the terminal did not go online\n");
+        return 1;
+    }
+    QTest::qWait(500);
+    const double rate = MeasurePollRate(sim);
+    const double limit = 1.0 / kCycleLimitSeconds;
+    std::printf(
+        "poll cycle at %d baud: %.3f cycles/s, limit %.3f cycles/s (cycle %.1f ms), "
+        "ratio %.3f (target >= 0.97)\n",
+        kBaud, rate, limit, kCycleLimitSeconds * 1e3, rate / limit);
+
+    form.Actions().actFreeze->trigger();  // no poll draws while the paint is timed
+    form.Actions().actPreset[4]->trigger();
+    QTest::qWait(200);
+    const QSize outer = form.OuterSize();
+    const double paint = MedianPaintMs(form);
+    std::printf("FormPaint at preset 5 (%dx%d): median %.3f ms, ratio %.3f to the 3 ms target\n",
+                outer.width(), outer.height(), paint, paint / 3.0);
+    form.close();
+    return 0;
+}

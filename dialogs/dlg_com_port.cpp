@@ -1,0 +1,199 @@
+#include "dialogs/dlg_com_port.h"
+
+#include <QFontMetrics>
+#include <QShowEvent>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "app/baud_rates.h"
+#include "dialogs/readout_style.h"
+#include "platform/serial_device_info.h"
+
+namespace rcterm {
+
+namespace {
+
+constexpr int kNoPort = 0;
+constexpr int kHighestPort = 256;
+// The settings store falls back to the last rate, 115200 baud, as well.
+constexpr int kBaudIndexFallback = kBaudIndexCount - 1;
+
+int ValidPort(int comNumber) {
+    return comNumber >= kNoPort && comNumber <= kHighestPort ? comNumber : kNoPort;
+}
+
+int ValidBaudIndex(int baudIndex) {
+    return baudIndex >= 0 && baudIndex < kBaudIndexCount ? baudIndex : kBaudIndexFallback;
+}
+
+// The device line sits under the scroll bar inside the bevel; the bevel, the buttons and the
+// dialog grow by what its two lines need beyond the bevel's own bottom margin.
+constexpr int kDeviceLeft = 31;
+constexpr int kDeviceTop = 92;
+constexpr int kDeviceWidth = 268;
+constexpr int kBevelBottomMargin = 6;
+constexpr int kBevelTop = 19;
+constexpr int kBevelHeight = 86;
+
+}  // namespace
+
+TdlgCom::TdlgCom(Prompts& prompts, QWidget* parent, std::string adapterFolder)
+    : QDialog(parent),
+      Bevel1(new QFrame(this)),
+      Label1(new QLabel(QStringLiteral("&COM Port:"), this)),
+      stReadout(new QLabel(QStringLiteral("NONE"), this)),
+      sbSet(new QScrollBar(Qt::Horizontal, this)),
+      btnAdv(new QPushButton(QStringLiteral("&Advanced settings..."), this)),
+      OKBtn(new QPushButton(QStringLiteral("OK"), this)),
+      CancelBtn(new QPushButton(QStringLiteral("Cancel"), this)),
+      stDevice(new QLabel(this)),
+      dlgAdv(new TdlgAdv(this)),
+      prompts_(prompts),
+      adapterFolder_(std::move(adapterFolder)),
+      idxBaudRate_(kBaudIndexFallback) {
+    setObjectName(QStringLiteral("dlgCom"));
+    setWindowTitle(QStringLiteral("Term_QX_FENTIX_232: Virtual Com Port "));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DialogFont());
+
+    const int deviceHeight = 2 * QFontMetrics(font()).lineSpacing();
+    const int bevelHeight = kDeviceTop + deviceHeight + kBevelBottomMargin - kBevelTop;
+    const int growth = std::max(0, bevelHeight - kBevelHeight);
+    setFixedSize(324, 160 + growth);
+
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(16, kBevelTop, 297, kBevelHeight + growth);
+
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(41, 43);
+    Label1->adjustSize();
+    Label1->setBuddy(sbSet);
+
+    stReadout->setObjectName(QStringLiteral("stReadout"));
+    MakeReadout(*stReadout, true);
+    stReadout->setGeometry(102, 40, 73, 20);
+
+    sbSet->setObjectName(QStringLiteral("sbSet"));
+    sbSet->setGeometry(31, 72, 154, 16);
+    sbSet->setRange(kNoPort, kHighestPort);
+    sbSet->setSingleStep(1);
+    sbSet->setPageStep(16);
+    sbSet->setCursor(Qt::PointingHandCursor);
+    sbSet->setFocusPolicy(Qt::StrongFocus);
+    // Qt's scroll bars invert keys and wheel by default; here Left lowers the number as it reads.
+    sbSet->setInvertedControls(false);
+    connect(sbSet, &QScrollBar::valueChanged, this, &TdlgCom::sbSetChange);
+
+    btnAdv->setObjectName(QStringLiteral("btnAdv"));
+    btnAdv->setGeometry(191, 40, 108, 48);
+    connect(btnAdv, &QPushButton::clicked, this, &TdlgCom::btnAdvClick);
+
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(72, 120 + growth, 75, 25);
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(183, 120 + growth, 75, 25);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    stDevice->setObjectName(QStringLiteral("stDevice"));
+    stDevice->setTextFormat(Qt::PlainText);
+    stDevice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stDevice->setGeometry(kDeviceLeft, kDeviceTop, kDeviceWidth, deviceHeight);
+
+    setTabOrder(sbSet, btnAdv);
+    setTabOrder(btnAdv, OKBtn);
+    setTabOrder(OKBtn, CancelBtn);
+}
+
+bool TdlgCom::Execute(int& comNumber, int& baudIndex) {
+    SetIdxBaudRate(ValidBaudIndex(baudIndex));
+    sbSet->setValue(ValidPort(comNumber));
+    sbSetChange();
+    dlgAdv->sbIdxBaudRateChange();
+    if (exec() != QDialog::Accepted) {
+        return false;
+    }
+    comNumber = sbSet->value();
+    baudIndex = idxBaudRate_;
+    return true;
+}
+
+int TdlgCom::IdxBaudRate() const {
+    return idxBaudRate_;
+}
+
+void TdlgCom::SetIdxBaudRate(int index) {
+    idxBaudRate_ = ValidBaudIndex(index);
+}
+
+void TdlgCom::sbSetChange() {
+    const int position = sbSet->value();
+    if (position == kNoPort) {
+        stReadout->setText(QStringLiteral("NONE"));
+        SetReadoutColor(*stReadout, kReadoutYellow);
+    } else {
+        stReadout->setText(QStringLiteral("COM%1").arg(position));
+        SetReadoutColor(*stReadout, kReadoutLime);
+    }
+    ShowDevice();
+}
+
+void TdlgCom::btnAdvClick() {
+    const QRect frame = frameGeometry();
+    dlgAdv->move(frame.left() + frame.width() / 2, frame.top() + frame.height() / 2);
+    dlgAdv->sbIdxBaudRate->setValue(idxBaudRate_);
+    if (dlgAdv->exec() == QDialog::Accepted) {
+        idxBaudRate_ = dlgAdv->sbIdxBaudRate->value();
+    }
+}
+
+void TdlgCom::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    sbSet->setFocus();
+    NumberNewAdapters();
+}
+
+// Long paths are shortened in the middle so both lines stay readable; the tool tip keeps the
+// whole text.
+void TdlgCom::ShowDevice() {
+    DeviceLookup lookup;
+    lookup.byIdFolder = adapterFolder_;
+    const QString text =
+        QString::fromStdString(SerialDeviceText(DescribeComPort(sbSet->value(), lookup)));
+    const QFontMetrics metrics(stDevice->font());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = metrics.elidedText(line, Qt::ElideMiddle, stDevice->width());
+    }
+    stDevice->setText(lines.join(QLatin1Char('\n')));
+    stDevice->setToolTip(text);
+}
+
+// An adapter plugged in since the last opening gets its number now, so the user can pick it.
+// A failure is shown once the dialog is on screen, not from inside its showing.
+void TdlgCom::NumberNewAdapters() {
+    const AdapterNumbering numbering = AssignNewAdapters(adapterFolder_, PortsFolder());
+    if (!numbering.assigned.empty()) {
+        ShowDevice();
+    }
+    if (numbering.errors.empty()) {
+        return;
+    }
+    QStringList lines{QStringLiteral("A serial adapter could not be given a COM number.")};
+    for (const std::string& error : numbering.errors) {
+        lines << QString::fromStdString(error);
+    }
+    QTimer::singleShot(0, this, [this, text = lines.join(QLatin1Char('\n'))] {
+        prompts_.ShowError(windowTitle().trimmed(), text);
+    });
+}
+
+}  // namespace rcterm

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <string>
+
+#include "app/prompts.h"
+#include "dialogs/dlg_advanced.h"
+#include "platform/port_folder.h"
+
+namespace rcterm {
+
+// The COM port dialog: the port number with the device behind it, and the way to the baud-rate
+// dialog. It only chooses values; it never opens the port.
+class TdlgCom : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int IdxBaudRate READ IdxBaudRate WRITE SetIdxBaudRate)
+
+  public:
+    // Failures to number a new adapter are shown through prompts. adapterFolder is where the
+    // attached adapters are listed.
+    explicit TdlgCom(Prompts& prompts, QWidget* parent = nullptr,
+                     std::string adapterFolder = SerialByIdFolder());
+
+    // Runs the dialog on the main window's values; on OK writes both back and returns true, on
+    // Cancel changes nothing. Values outside 0..256 and 0..6 count as 0 and 6.
+    bool Execute(int& comNumber, int& baudIndex);
+
+    // The baud index while the dialog is open; values outside 0..6 count as 6.
+    int IdxBaudRate() const;
+    void SetIdxBaudRate(int index);
+
+    // Shows the port of the scroll bar's position and the device behind it.
+    void sbSetChange();
+    // Runs the baud-rate dialog from the centre of this one; OK there sets IdxBaudRate.
+    void btnAdvClick();
+
+    QFrame* const Bevel1;
+    QLabel* const Label1;
+    QLabel* const stReadout;
+    QScrollBar* const sbSet;
+    QPushButton* const btnAdv;
+    QPushButton* const OKBtn;
+    QPushButton* const CancelBtn;
+    QLabel* const stDevice;
+    TdlgAdv* const dlgAdv;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ShowDevice();
+    void NumberNewAdapters();
+
+    Prompts& prompts_;
+    std::string adapterFolder_;
+    int idxBaudRate_;
+};
+
+}  // namespace rcterm

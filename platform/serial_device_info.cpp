@@ -1,0 +1,170 @@
+#include "platform/serial_device_info.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace rcterm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The first line of a small sysfs attribute, or empty when there is none.
+std::string ReadAttribute(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return Trimmed(line);
+}
+
+std::string GroupName(gid_t gid) {
+    // getgrgid_r: the window thread is not the only one in the program.
+    std::vector<char> buffer(4096);
+    group entry{};
+    group* found = nullptr;
+    if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return {};
+    }
+    return found->gr_name;
+}
+
+std::string Joined(const std::string& maker, const std::string& product) {
+    if (maker.empty() || product.rfind(maker, 0) == 0) {
+        return product;
+    }
+    if (product.empty()) {
+        return maker;
+    }
+    return maker + " " + product;
+}
+
+// A USB tty's device is the adapter's interface (ttyACM) or a port below it (ttyUSB); the
+// maker, product and serial number belong to the USB device one or two levels up.
+void ReadUsbAttributes(const DeviceLookup& lookup, const std::string& ttyName,
+                       SerialDeviceInfo& info) {
+    std::error_code ec;
+    const fs::path device =
+        fs::canonical(fs::path(lookup.sysfsRoot) / "class" / "tty" / ttyName / "device", ec);
+    if (ec) {
+        return;
+    }
+    for (const fs::path& usb : {device.parent_path(), device.parent_path().parent_path()}) {
+        const std::string maker = ReadAttribute(usb / "manufacturer");
+        const std::string product = ReadAttribute(usb / "product");
+        const std::string serial = ReadAttribute(usb / "serial");
+        if (!maker.empty() || !product.empty() || !serial.empty()) {
+            info.description = Joined(maker, product);
+            info.serialNumber = serial;
+            return;
+        }
+    }
+}
+
+// A serial-core port with no UART behind it still has its node; its type reads 0.
+bool UartMissing(const DeviceLookup& lookup, const std::string& ttyName) {
+    return ReadAttribute(fs::path(lookup.sysfsRoot) / "class" / "tty" / ttyName / "type") == "0";
+}
+
+// "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0" reads as "FTDI FT232R USB UART A1B2C3".
+std::string DescriptionOfByIdName(std::string name) {
+    if (const auto dash = name.find('-'); dash != std::string::npos && dash < 5) {
+        name.erase(0, dash + 1);
+    }
+    if (const auto suffix = name.rfind("-if"); suffix != std::string::npos) {
+        name.erase(suffix);
+    }
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return Trimmed(name);
+}
+
+std::string ByIdDescription(const DeviceLookup& lookup, const std::string& device) {
+    std::error_code ec;
+    fs::directory_iterator it(lookup.byIdFolder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code entryError;
+        if (fs::canonical(it->path(), entryError) == fs::path(device) && !entryError) {
+            return DescriptionOfByIdName(it->path().filename().string());
+        }
+    }
+    return {};
+}
+
+bool MayOpen(const DeviceLookup& lookup, const std::string& path) {
+    if (lookup.mayOpen) {
+        return lookup.mayOpen(path);
+    }
+    return access(path.c_str(), R_OK | W_OK) == 0;
+}
+
+}  // namespace
+
+SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
+    SerialDeviceInfo info;
+    info.path = ComPortDevicePath(n);
+    struct stat status {};
+    if (info.path.empty() || stat(info.path.c_str(), &status) != 0) {
+        return info;
+    }
+    std::error_code ec;
+    info.device = fs::canonical(info.path, ec).string();
+    const std::string ttyName = fs::path(info.device).filename().string();
+    info.present = !ec && !UartMissing(lookup, ttyName);
+    if (!info.present) {
+        return info;
+    }
+    info.characterDevice = S_ISCHR(status.st_mode);
+    info.mayOpen = MayOpen(lookup, info.path);
+    info.group = GroupName(status.st_gid);
+    ReadUsbAttributes(lookup, ttyName, info);
+    if (info.description.empty()) {
+        info.description = ByIdDescription(lookup, info.device);
+    }
+    return info;
+}
+
+std::string SerialDeviceText(const SerialDeviceInfo& info) {
+    if (info.path.empty()) {
+        return "no port: the link cannot be opened";
+    }
+    std::string state;
+    if (!info.present) {
+        state = "not present";
+    } else if (!info.characterDevice) {
+        state = "not a serial device";
+    } else if (!info.mayOpen) {
+        state = info.group.empty() ? "no permission to open it"
+                                   : "no permission: join the group " + info.group;
+    } else {
+        std::string about = info.description;
+        if (!info.serialNumber.empty()) {
+            about += (about.empty() ? "serial " : ", serial ") + info.serialNumber;
+        }
+        const std::string device = info.device == info.path ? std::string() : info.device;
+        if (!device.empty() && !about.empty()) {
+            state = device + ": " + about;
+        } else if (!device.empty() || !about.empty()) {
+            state = device + about;
+        } else {
+            state = "present";
+        }
+    }
+    return info.path + "\n" + state;
+}
+
+}  // namespace rcterm

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/port_folder.h"
+
+namespace rcterm {
+
+// Where the facts about a serial device are looked up; tests point these at their own trees.
+struct DeviceLookup {
+    std::string sysfsRoot = "/sys";
+    std::string byIdFolder = SerialByIdFolder();
+    // Whether this user may open the device for reading and writing; empty: access(2).
+    std::function<bool(const std::string& path)> mayOpen;
+};
+
+// What is known about the device that COM port n opens, for the COM port dialog.
+struct SerialDeviceInfo {
+    std::string path;    // what COM n opens; empty when n names no port
+    std::string device;  // the device node the path leads to, when it exists
+    bool present = false;
+    bool characterDevice = false;
+    bool mayOpen = false;
+    std::string group;        // the group that owns the device
+    std::string description;  // the adapter's maker and product, where known
+    std::string serialNumber;
+};
+
+SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup = {});
+
+// One or two short lines: the path, then whether the device is there, usable and what it is.
+std::string SerialDeviceText(const SerialDeviceInfo& info);
+
+}  // namespace rcterm

@@ -1,0 +1,208 @@
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "app/connection_control.h"
+#include "app/main_actions.h"
+#include "app/terminal_fixture.h"
+#include "dialogs/dlg_com_port.h"
+#include "display/display_colors.h"
+#include "display/glyph_table.h"
+#include "link/wait_form.h"
+
+namespace rcterm::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The picture the amplifier's screen should give, drawn here from the glyph table directly.
+QImage ExpectedPicture(const std::array<std::uint8_t, 360>& screen, Rgb paper) {
+    QImage image(244, 68, QImage::Format_RGB888);
+    image.fill(QColor(paper.r, paper.g, paper.b));
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 40; ++c) {
+            const std::uint8_t code = screen[40 * r + c];
+            const bool inverse = (screen[320 + c] >> r) & 1;
+            for (int k = 0; k < 8; ++k) {
+                for (int j = 0; j < 6; ++j) {
+                    const bool ink = ((GlyphTable[code][k] >> (5 - j)) & 1) != inverse;
+                    image.setPixelColor(2 + 6 * c + j, 2 + 8 * r + k,
+                                        ink ? QColor(0, 0, 0) : QColor(paper.r, paper.g, paper.b));
+                }
+            }
+        }
+    }
+    return image;
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB888) == b.convertToFormat(QImage::Format_RGB888);
+}
+
+QString Panel(TForm1& form, int index) {
+    return form.StatusText(index);
+}
+
+class Connection : public TerminalFixture {};
+
+TEST_F(Connection, GoesOnlineAtOnceAndMirrorsTheAmplifier) {
+    ConnectToSimulator();
+    ASSERT_TRUE(sim_->waitForFrames(1, 2s));
+    const auto frames = sim_->frames();
+    EXPECT_EQ(frames[0].bytes, (std::vector<std::uint8_t>{0x55, 0x55, 0x55, 0x01, 0x65, 0x65}));
+    WaitForPolls(2);
+    const auto after = sim_->frames();
+    for (std::size_t i = 1; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].bytes, (std::vector<std::uint8_t>{0x55, 0x55, 0x55, 0x01, 0x80, 0x80}));
+    }
+    EXPECT_EQ(form_->WaitForm().pbWait->value(), 0);
+    EXPECT_FALSE(form_->WaitForm().isVisible());
+    EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
+
+    form_->FormPaint();
+    EXPECT_EQ(Panel(*form_, 0), "ON-LINE");
+    EXPECT_EQ(Panel(*form_, 1), "F3");
+    const QRect rect = form_->DisplayRect();
+    EXPECT_EQ(Panel(*form_, 2), QString::asprintf("W: %4d", rect.width() + 1));
+    EXPECT_EQ(Panel(*form_, 3), QString::asprintf("H: %4d", rect.height() + 1));
+    EXPECT_EQ(Panel(*form_, 4), QString("Port: COM%1").arg(kSimComNumber));
+    EXPECT_EQ(Panel(*form_, 5), "Baud Rate: 115200");
+    EXPECT_EQ(Panel(*form_, 6), "8, 1, N");
+
+    MainActions& a = form_->Actions();
+    EXPECT_FALSE(a.actOpen->isEnabled());
+    EXPECT_FALSE(a.actConfigureConnection->isEnabled());
+    EXPECT_TRUE(a.actClose->isEnabled());
+    EXPECT_TRUE(a.actFreeze->isEnabled());
+    // The simulator's standby status allows a firmware update.
+    EXPECT_TRUE(a.actLoadUpdate->isEnabled());
+}
+
+TEST_F(Connection, NoPortConfiguredFailsAtOnceThenOpensThePortDialog) {
+    CreateForm();
+    form_->Settings().comNumber = 0;
+    bool dialogSeen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (form_->ComDialog().isVisible()) {
+            dialogSeen = true;
+            form_->ComDialog().reject();
+        }
+    });
+    closer.start(20);
+    form_->RequestConnectNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen; }, 5000));
+    EXPECT_EQ(prompts_.asked,
+              QStringList{"error|Term_QX_Fentix_232|CAN'T OPEN SERIAL LINK...  #[1071]"});
+    EXPECT_FALSE(form_->Connection().Online());
+    EXPECT_TRUE(form_->Actions().actOpen->isEnabled());
+    EXPECT_EQ(form_->WaitForm().pbWait->value(), 0);
+    EXPECT_TRUE(sim_->frames().empty());
+}
+
+TEST_F(Connection, AbortWhileThePortNeverAppears) {
+    CreateForm();
+    form_->Settings().comNumber = 77;  // /dev/ttyS76: not there
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (form_->ComDialog().isVisible()) {
+            form_->ComDialog().reject();
+        }
+    });
+    closer.start(20);
+    form_->RequestConnectNow();
+    QProgressBar* bar = form_->WaitForm().pbWait;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 9; }, 5000));
+    EXPECT_EQ(bar->value() % 3, 0);
+    QTest::mouseClick(form_->WaitForm().btnAbort, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.asked.isEmpty(); }, 5000));
+    EXPECT_EQ(prompts_.asked, QStringList{"error|Term_QX_Fentix_232|PROCESS ABORTED...  #[1071]"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->Actions().actOpen->isEnabled(); }, 2000));
+}
+
+TEST_F(Connection, SilenceBlanksDamageKeepsAndAGoodReplyRedraws) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    const QImage good = form_->Picture().copy();
+
+    sim_->setReplyFault({sim::ReplyFault::WrongSum});
+    sim_->setAlarm(true);  // a changed screen that a discarded reply must not show
+    WaitForPolls(2);
+    EXPECT_TRUE(SamePixels(form_->Picture(), good));
+
+    sim_->setReplyFault({sim::ReplyFault::Silence});
+    QImage blank(244, 68, QImage::Format_RGB888);
+    blank.fill(QColor(255, 255, 241));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SamePixels(form_->Picture(), blank); }, 5000));
+    form_->FormPaint();
+    EXPECT_EQ(Panel(*form_, 0), "ON-LINE");
+    EXPECT_FALSE(form_->Actions().actLoadUpdate->isEnabled());
+
+    sim_->setReplyFault({});
+    WaitForPolls(1);
+    EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
+}
+
+TEST_F(Connection, DisconnectDuringAPollThenReconnect) {
+    ConnectToSimulator();
+    sim_->setReplyFault({sim::ReplyFault::Silence});
+    const std::size_t polls = sim_->pollCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim_->pollCount() > polls; }, 5000));
+    const auto start = Clock::now();
+    form_->Actions().actClose->trigger();
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_FALSE(form_->Connection().Online());
+    EXPECT_FALSE(form_->Connection().PollerRunning());
+    const std::size_t pollsAtClose = sim_->pollCount();
+
+    MainActions& a = form_->Actions();
+    EXPECT_TRUE(a.actOpen->isEnabled());
+    EXPECT_TRUE(a.actConfigureConnection->isEnabled());
+    EXPECT_FALSE(a.actClose->isEnabled());
+    EXPECT_FALSE(a.actFreeze->isEnabled());
+    EXPECT_FALSE(a.actLoadUpdate->isEnabled());
+    EXPECT_EQ(form_->Picture().pixelColor(0, 0), QColor(187, 205, 180));
+    form_->FormPaint();
+    EXPECT_EQ(Panel(*form_, 0), "OFF-LINE");
+    QTest::qWait(300);
+    EXPECT_EQ(sim_->pollCount(), pollsAtClose);
+
+    sim_->setReplyFault({});
+    form_->Actions().actOpen->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Online(); }, 5000));
+    WaitForPolls(1);
+    EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
+}
+
+TEST_F(Connection, FreezeHoldsThePictureAndOffersTheStillImage) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    form_->Actions().actFreeze->trigger();
+    EXPECT_EQ(Panel(*form_, 0), "STILL IMAGE");
+    EXPECT_TRUE(form_->Actions().actSave->isEnabled());
+    const std::size_t polls = sim_->pollCount();
+    QTest::qWait(400);
+    EXPECT_LE(sim_->pollCount(), polls + 1) << "a poll already under way may finish";
+    form_->Actions().actFreeze->trigger();
+    EXPECT_EQ(Panel(*form_, 0), "ON-LINE");
+    EXPECT_FALSE(form_->Actions().actSave->isEnabled());
+    WaitForPolls(1);
+}
+
+TEST_F(Connection, ClosingWhileOnlineStopsThePollerFirst) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    form_->close();
+    EXPECT_FALSE(form_->Connection().PollerRunning());
+    EXPECT_FALSE(form_->Connection().Online());
+    const std::size_t polls = sim_->pollCount();
+    QTest::qWait(300);
+    EXPECT_EQ(sim_->pollCount(), polls);
+}
+
+}  // namespace
+}  // namespace rcterm::test

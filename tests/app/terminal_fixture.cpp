@@ -1,0 +1,67 @@
+#include "app/terminal_fixture.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include "app/connection_control.h"
+#include "app/program_description.h"
+
+namespace rcterm::test {
+
+using namespace std::chrono_literals;
+
+void TerminalFixture::SetUp() {
+    ASSERT_TRUE(configDir_.isValid());
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configDir_.path().toUtf8());
+    // QSettings reads XDG_CONFIG_HOME once per process; each test has a folder of its own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+    sim::SimOptions options;
+    options.comNumber = kSimComNumber;
+    sim_ = std::make_unique<sim::AmpSimulator>(options);
+    sim_->start();
+}
+
+void TerminalFixture::TearDown() {
+    if (form_) {
+        form_->close();
+        form_.reset();
+    }
+    sim_.reset();
+    if (savedConfigHome_.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+    }
+}
+
+void TerminalFixture::CreateForm() {
+    form_ = std::make_unique<TForm1>(SerialProgram(), prompts_, windowThread_);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TerminalFixture::ConnectToSimulator() {
+    if (!form_) {
+        CreateForm();
+    }
+    form_->Settings().comNumber = kSimComNumber;
+    form_->Settings().baudIndex = 6;
+    form_->RequestConnectNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Online(); }, 5000));
+}
+
+void TerminalFixture::WaitForPolls(std::size_t polls) {
+    // The poller hands each reply to the window thread before it polls again: once the
+    // simulator sees one more poll, the window has drawn the replies before it.
+    const std::size_t target = sim_->pollCount() + polls + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim_->pollCount() >= target; }, 10000));
+}
+
+QString TerminalFixture::SettingsFile() const {
+    return configDir_.path() + "/Dravik/" + QString::fromStdString(SerialProgram().settingsKey) +
+           ".conf";
+}
+
+}  // namespace rcterm::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/mainform.h"
+#include "app/qt_window_thread.h"
+#include "sim/amp_simulator.h"
+#include "support/recording_prompts.h"
+
+namespace rcterm::test {
+
+// The COM number the simulator's link gets in the fixture's own ports folder.
+inline constexpr int kSimComNumber = 5;
+
+// A fresh settings folder (XDG_CONFIG_HOME), the simulator as COM 5 there, and the real main
+// window of rcterm-serial, shown headless, with prompts that answer as the test says.
+class TerminalFixture : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the main window (FormCreate reads the settings of the fixture's folder).
+    void CreateForm();
+    // Connect with the simulator's COM number and wait until online.
+    void ConnectToSimulator();
+    // Waits until the simulator has answered this many more polls and the window drew them.
+    void WaitForPolls(std::size_t polls);
+
+    QString SettingsFile() const;
+
+    QTemporaryDir configDir_;
+    QByteArray savedConfigHome_;
+    std::unique_ptr<sim::AmpSimulator> sim_;
+    QtWindowThread windowThread_;
+    RecordingPrompts prompts_;
+    std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace rcterm::test

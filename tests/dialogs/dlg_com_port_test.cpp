@@ -1,0 +1,226 @@
+#include "dialogs/dlg_com_port.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/pseudo_terminal.h"
+#include "support/recording_prompts.h"
+#include "temp_config.h"
+
+namespace rcterm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempConfig;
+
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kYellow(0xFF, 0xFF, 0x00);
+
+QColor TextColor(const QLabel& label) {
+    return label.palette().color(QPalette::WindowText);
+}
+
+// One COM port dialog over the test's own ports and by-id folders.
+class ComPortDialog : public testing::Test {
+  protected:
+    // Runs Execute while whileOpen acts on the open dialog; whileOpen must close it.
+    bool Execute(int& comNumber, int& baudIndex, std::function<void()> whileOpen) {
+        QTimer::singleShot(0, &dlgCom_, std::move(whileOpen));
+        return dlgCom_.Execute(comNumber, baudIndex);
+    }
+    // Queues what to do once the baud-rate dialog is open, then opens it with a real click.
+    void InBaudDialog(std::function<void()> whileOpen) {
+        QTimer::singleShot(0, dlgCom_.dlgAdv, std::move(whileOpen));
+        QTest::mouseClick(dlgCom_.btnAdv, Qt::LeftButton);
+    }
+
+    TempConfig config_;
+    test::RecordingPrompts prompts_;
+    TdlgCom dlgCom_{prompts_, nullptr, config_.ById().string()};
+};
+
+TEST_F(ComPortDialog, LaidOutAsDrawnWithRoomForTheDeviceLine) {
+    EXPECT_EQ(dlgCom_.windowTitle(), "Term_QX_FENTIX_232: Virtual Com Port ");
+    EXPECT_EQ(dlgCom_.width(), 324);
+    EXPECT_EQ(dlgCom_.minimumSize(), dlgCom_.maximumSize());
+    EXPECT_EQ(dlgCom_.stReadout->geometry(), QRect(102, 40, 73, 20));
+    EXPECT_EQ(dlgCom_.sbSet->geometry(), QRect(31, 72, 154, 16));
+    EXPECT_EQ(dlgCom_.btnAdv->geometry(), QRect(191, 40, 108, 48));
+    EXPECT_EQ(dlgCom_.Label1->buddy(), dlgCom_.sbSet);
+    EXPECT_TRUE(dlgCom_.OKBtn->isDefault());
+
+    // The device line lies beneath the readout inside the bevel; the buttons moved down by
+    // exactly what the dialog grew.
+    const QRect bevel = dlgCom_.Bevel1->geometry();
+    const QRect device = dlgCom_.stDevice->geometry();
+    EXPECT_TRUE(bevel.contains(device)) << device.y() << "+" << device.height();
+    EXPECT_GT(device.top(), dlgCom_.sbSet->geometry().bottom());
+    EXPECT_GE(device.height(), 2 * QFontMetrics(dlgCom_.stDevice->font()).lineSpacing());
+    const int growth = dlgCom_.height() - 160;
+    EXPECT_GE(growth, 0);
+    EXPECT_EQ(bevel, QRect(16, 19, 297, 86 + growth));
+    EXPECT_EQ(dlgCom_.OKBtn->geometry(), QRect(72, 120 + growth, 75, 25));
+    EXPECT_EQ(dlgCom_.CancelBtn->geometry(), QRect(183, 120 + growth, 75, 25));
+
+    const TdlgAdv& adv = *dlgCom_.dlgAdv;
+    EXPECT_EQ(adv.windowTitle(), "Term_QX_FENTIX_advanced settings");
+    EXPECT_EQ(adv.size(), QSize(226, 145));
+    EXPECT_EQ(adv.minimumSize(), adv.maximumSize());
+    EXPECT_EQ(adv.stReadTimeout->geometry(), QRect(81, 26, 73, 20));
+    EXPECT_EQ(adv.sbIdxBaudRate->geometry(), QRect(22, 58, 132, 17));
+    EXPECT_EQ(adv.Label1->buddy(), adv.sbIdxBaudRate);
+    EXPECT_EQ(adv.sbIdxBaudRate->minimum(), 0);
+    EXPECT_EQ(adv.sbIdxBaudRate->maximum(), 6);
+}
+
+TEST_F(ComPortDialog, ReadoutShowsNoneInYellowAndPortsInLimeAndPagesBySixteen) {
+    int com = 0;
+    int baud = 6;
+    const bool accepted = Execute(com, baud, [&] {
+        EXPECT_EQ(dlgCom_.focusWidget(), dlgCom_.sbSet);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "NONE");
+        EXPECT_EQ(TextColor(*dlgCom_.stReadout), kYellow);
+        EXPECT_EQ(dlgCom_.stReadout->font().pixelSize(), 13);
+        EXPECT_TRUE(dlgCom_.stReadout->font().bold());
+
+        dlgCom_.sbSet->setValue(12);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "COM12");
+        EXPECT_EQ(TextColor(*dlgCom_.stReadout), kLime);
+
+        // A click into the trough, then the keys: both page by 16, Left lowers by one.
+        dlgCom_.sbSet->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "COM28");
+        QTest::keyClick(dlgCom_.sbSet, Qt::Key_PageUp);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "COM44");
+        QTest::keyClick(dlgCom_.sbSet, Qt::Key_PageDown);
+        QTest::keyClick(dlgCom_.sbSet, Qt::Key_Left);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "COM27");
+        QTest::keyClick(dlgCom_.sbSet, Qt::Key_Return);  // the default button: OK
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(com, 27);
+    EXPECT_EQ(baud, 6);
+}
+
+TEST_F(ComPortDialog, DeviceLineFollowsThePort) {
+    PseudoTerminal pty;
+    pty.Open();
+    TempConfig::Link(config_.Ports() / "com12", pty.SlavePath());
+    TempConfig::Link(config_.Ports() / "com13", "/dev/no-such-tty");
+    const std::string ports = config_.Ports().string();
+
+    int com = 12;
+    int baud = 6;
+    Execute(com, baud, [&] {
+        EXPECT_EQ(dlgCom_.stDevice->toolTip().toStdString(), ports + "/com12\n" + pty.SlavePath());
+        dlgCom_.sbSet->setValue(13);
+        EXPECT_EQ(dlgCom_.stDevice->toolTip().toStdString(), ports + "/com13\nnot present");
+        // What does not fit is shortened in the middle, never cut off at the end.
+        const QString shown = dlgCom_.stDevice->text();
+        EXPECT_TRUE(shown.endsWith("com13\nnot present")) << shown.toStdString();
+        dlgCom_.CancelBtn->click();
+    });
+}
+
+TEST_F(ComPortDialog, CancelInTheBaudDialogKeepsTheRate) {
+    dlgCom_.move(100, 200);
+    int com = 5;
+    int baud = 2;
+    const bool accepted = Execute(com, baud, [&] {
+        InBaudDialog([&] {
+            const TdlgAdv& adv = *dlgCom_.dlgAdv;
+            const QRect frame = dlgCom_.frameGeometry();
+            EXPECT_EQ(adv.pos(), frame.topLeft() + QPoint(frame.width() / 2, frame.height() / 2));
+            EXPECT_EQ(adv.sbIdxBaudRate->value(), 2);
+            EXPECT_EQ(adv.stReadTimeout->text(), "19200");
+            adv.sbIdxBaudRate->setValue(5);
+            EXPECT_EQ(adv.stReadTimeout->text(), "57600");
+            adv.CancelBtn->click();
+        });
+        EXPECT_EQ(dlgCom_.IdxBaudRate(), 2);
+        dlgCom_.OKBtn->click();
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(com, 5);
+    EXPECT_EQ(baud, 2);
+}
+
+TEST_F(ComPortDialog, RateConfirmedInTheBaudDialogCountsOnlyWithOk) {
+    for (const bool ok : {true, false}) {
+        int com = 5;
+        int baud = 6;
+        const bool accepted = Execute(com, baud, [&] {
+            dlgCom_.sbSet->setValue(9);
+            InBaudDialog([&] {
+                dlgCom_.dlgAdv->sbIdxBaudRate->setValue(3);
+                EXPECT_EQ(dlgCom_.dlgAdv->stReadTimeout->text(), "28800");
+                dlgCom_.dlgAdv->OKBtn->click();
+            });
+            EXPECT_EQ(dlgCom_.IdxBaudRate(), 3);
+            (ok ? dlgCom_.OKBtn : dlgCom_.CancelBtn)->click();
+        });
+        EXPECT_EQ(accepted, ok);
+        EXPECT_EQ(com, ok ? 9 : 5);
+        EXPECT_EQ(baud, ok ? 3 : 6);
+    }
+}
+
+TEST_F(ComPortDialog, ValuesOutOfRangeFallBackBeforeReachingTheScrollBars) {
+    const struct {
+        int com;
+        int baud;
+        int shownCom;
+        int shownBaud;
+    } cases[] = {{300, 9, 0, 6}, {-1, -1, 0, 6}, {257, 7, 0, 6}, {256, 0, 256, 0}};
+    for (const auto& c : cases) {
+        int com = c.com;
+        int baud = c.baud;
+        Execute(com, baud, [&] {
+            EXPECT_EQ(dlgCom_.sbSet->value(), c.shownCom);
+            EXPECT_EQ(dlgCom_.IdxBaudRate(), c.shownBaud);
+            dlgCom_.OKBtn->click();
+        });
+        EXPECT_EQ(com, c.shownCom) << c.com;
+        EXPECT_EQ(baud, c.shownBaud) << c.baud;
+    }
+    dlgCom_.SetIdxBaudRate(42);
+    EXPECT_EQ(dlgCom_.property("IdxBaudRate").toInt(), 6);
+}
+
+TEST_F(ComPortDialog, OpeningNumbersANewAdapterAndShowsIt) {
+    TempConfig::Link(config_.ById() / "usb-Maker_Cable_X1-if00-port0", "/dev/null");
+    int com = 1;
+    int baud = 6;
+    Execute(com, baud, [&] {
+        EXPECT_EQ(dlgCom_.stDevice->toolTip().toStdString(),
+                  (config_.Ports() / "com1").string() + "\n/dev/null: Maker Cable X1");
+        dlgCom_.CancelBtn->click();
+    });
+    EXPECT_EQ(fs::read_symlink(config_.Ports() / "com1"),
+              config_.ById() / "usb-Maker_Cable_X1-if00-port0");
+    EXPECT_TRUE(prompts_.asked.isEmpty());
+}
+
+TEST_F(ComPortDialog, ANumberingFailureIsShownOnceTheDialogIsUp) {
+    fs::create_directories(config_.Root() / "config");
+    std::ofstream(config_.Root() / "config" / "Dravik") << "not a folder";
+    TempConfig::Link(config_.ById() / "usb-A-if00", "/dev/null");
+
+    dlgCom_.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts_.asked.isEmpty(); }));
+    ASSERT_EQ(prompts_.asked.size(), 1);
+    EXPECT_TRUE(prompts_.asked[0].startsWith(
+        "error|Term_QX_FENTIX_232: Virtual Com Port|A serial adapter could not be given a COM "
+        "number.\nCannot create the ports folder "))
+        << prompts_.asked[0].toStdString();
+    dlgCom_.reject();
+}
+
+}  // namespace
+}  // namespace rcterm

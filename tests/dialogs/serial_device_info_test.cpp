@@ -1,0 +1,134 @@
+#include "platform/serial_device_info.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "temp_config.h"
+
+namespace rcterm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempConfig;
+
+std::string GroupOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0);
+    const group* entry = getgrgid(status.st_gid);
+    return entry != nullptr ? entry->gr_name : "";
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text << "\n";
+}
+
+// The USB device 1-1 of a fake sysfs under a root hub that has attributes of its own, so a
+// lookup that climbs one level too far shows up.
+void FakeUsbDevice(const fs::path& sysfs) {
+    const fs::path hub = sysfs / "devices" / "usb1";
+    WriteFile(hub / "manufacturer", "Linux 6.1.0 xhci-hcd");
+    WriteFile(hub / "product", "xHCI Host Controller");
+    WriteFile(hub / "1-1" / "manufacturer", "FTDI");
+    WriteFile(hub / "1-1" / "product", "FT232R USB UART");
+    WriteFile(hub / "1-1" / "serial", "A1B2C3");
+    fs::create_directories(hub / "1-1" / "1-1:1.0" / "ttyUSB0");
+}
+
+struct TextCase {
+    const char* name;
+    int comNumber;
+    // Prepares the folders; returns the expected text.
+    std::function<std::string(const TempConfig&, DeviceLookup&)> arrange;
+};
+
+class SerialDeviceText : public testing::TestWithParam<TextCase> {
+  protected:
+    TempConfig config_;
+};
+
+TEST_P(SerialDeviceText, Describes) {
+    DeviceLookup lookup{config_.Sysfs().string(), config_.ById().string(), {}};
+    const std::string expected = GetParam().arrange(config_, lookup);
+    EXPECT_EQ(rcterm::SerialDeviceText(DescribeComPort(GetParam().comNumber, lookup)), expected);
+}
+
+std::string Com(const TempConfig& config, int n) {
+    return (config.Ports() / ("com" + std::to_string(n))).string();
+}
+
+const TextCase kTextCases[] = {
+    {"NoPort", 0,
+     [](const TempConfig&, DeviceLookup&) {
+         return std::string("no port: the link cannot be opened");
+     }},
+    {"NoEntryAndNoDevice", 200,
+     [](const TempConfig&, DeviceLookup&) { return std::string("/dev/ttyS199\nnot present"); }},
+    {"DanglingEntry", 13,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(Com(config, 13), config.ById() / "usb-unplugged-if00-port0");
+         return Com(config, 13) + "\nnot present";
+     }},
+    {"DeviceWithoutDetails", 12,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(Com(config, 12), "/dev/null");
+         return Com(config, 12) + "\n/dev/null";
+     }},
+    {"SerialCorePortWithoutUart", 12,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(Com(config, 12), "/dev/null");
+         WriteFile(config.Sysfs() / "class" / "tty" / "null" / "type", "0");
+         return Com(config, 12) + "\nnot present";
+     }},
+    {"NotACharacterDevice", 3,
+     [](const TempConfig& config, DeviceLookup&) {
+         WriteFile(config.Root() / "plain", "x");
+         TempConfig::Link(Com(config, 3), config.Root() / "plain");
+         return Com(config, 3) + "\nnot a serial device";
+     }},
+    {"NoPermissionNamesTheGroup", 4,
+     [](const TempConfig& config, DeviceLookup& lookup) {
+         TempConfig::Link(Com(config, 4), "/dev/null");
+         lookup.mayOpen = [](const std::string& path) {
+             return path.find("com4") == std::string::npos;
+         };
+         return Com(config, 4) + "\nno permission: join the group " + GroupOf("/dev/null");
+     }},
+    {"SysfsOfAPortBelowTheInterface", 4,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(config.ById() / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0",
+                          "/dev/null");
+         TempConfig::Link(Com(config, 4),
+                          config.ById() / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+         FakeUsbDevice(config.Sysfs());
+         TempConfig::Link(config.Sysfs() / "class" / "tty" / "null" / "device",
+                          config.Sysfs() / "devices" / "usb1" / "1-1" / "1-1:1.0" / "ttyUSB0");
+         return Com(config, 4) + "\n/dev/null: FTDI FT232R USB UART, serial A1B2C3";
+     }},
+    {"SysfsOfAnInterface", 4,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(Com(config, 4), "/dev/null");
+         FakeUsbDevice(config.Sysfs());
+         TempConfig::Link(config.Sysfs() / "class" / "tty" / "null" / "device",
+                          config.Sysfs() / "devices" / "usb1" / "1-1" / "1-1:1.0");
+         return Com(config, 4) + "\n/dev/null: FTDI FT232R USB UART, serial A1B2C3";
+     }},
+    {"ByIdNameWithoutSysfs", 4,
+     [](const TempConfig& config, DeviceLookup&) {
+         TempConfig::Link(config.ById() / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0",
+                          "/dev/null");
+         TempConfig::Link(Com(config, 4), "/dev/null");
+         return Com(config, 4) + "\n/dev/null: FTDI FT232R USB UART A1B2C3";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SerialDeviceText, testing::ValuesIn(kTextCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace rcterm
