@@ -35,10 +35,49 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
                                QKeySequence(Qt::CTRL | (Qt::Key_F1 + i)));
     }
 
+    MakeKeyActions();
+
     actClose->setEnabled(false);
     actLoadUpdate->setEnabled(false);
     actSave->setEnabled(false);
     actFreeze->setEnabled(false);
+}
+
+void MainActions::MakeKeyActions() {
+    struct KeySpec {
+        KeyAction key;
+        const char* name;
+        const char* caption;
+        const char* hint;
+        const char* category;
+    };
+    // The blanks place the text beside the arrow glyph of the keypad buttons.
+    static constexpr KeySpec kKeys[] = {
+        {KeyAction::Input, "actInput", "&INPUT", "Alt+I", kLeftGroup},
+        {KeyAction::Ant, "actAnt", "&ANT", "Alt+A", kLeftGroup},
+        {KeyAction::LMinus, "actLMinus", "L      ", "Ctrl+L", kLeftGroup},
+        {KeyAction::LPlus, "actLPlus", "      &L", "Alt+L", kLeftGroup},
+        {KeyAction::BandMinus, "actBandMinus", "BAND", "Ctrl+B", kLeftGroup},
+        {KeyAction::BandPlus, "actBandPlus", "&BAND", "Alt+B", kLeftGroup},
+        {KeyAction::CMinus, "actCMinus", "C      ", "Ctrl+C", kLeftGroup},
+        {KeyAction::CPlus, "actCPlus", "      &C", "Alt+C", kLeftGroup},
+        {KeyAction::Tune, "actTune", "T&UNE", "Alt+U", kLeftGroup},
+        {KeyAction::Set, "actSet", "&SET", "Alt+S", kRightGroup},
+        {KeyAction::LeftArrow, "actLeftArrow", "&-    ", "Alt+-", kRightGroup},
+        {KeyAction::RightArrow, "actRightArrow", "    &+", "Alt++", kRightGroup},
+        {KeyAction::Display, "actDisplay", "&DISPLAY", "Alt+D", kRightGroup},
+        {KeyAction::Power, "actPower", "&POWER", "Alt+P", kRightGroup},
+        {KeyAction::Operate, "actOperate", "&OPERATE", "Alt+O", kRightGroup},
+        {KeyAction::CAT, "actCAT", "CA&T", "Alt+T", kRightGroup},
+        {KeyAction::Off, "actOff", "O&FF", "Alt+F", kRightGroup},
+        {KeyAction::On, "actOn", "O&N", "Alt+N", kRightGroup},
+    };
+    for (const KeySpec& spec : kKeys) {
+        QAction* action = Make(spec.name, spec.caption, spec.category, QKeySequence());
+        action->setToolTip(spec.hint);
+        action->setEnabled(false);
+        keyActions[static_cast<std::size_t>(spec.key)] = action;
+    }
 }
 
 QAction* MainActions::Make(const char* name, const QString& caption, const char* category,

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "keys/key_codes.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -36,8 +38,10 @@ class MainActions final : public QObject {
     QAction* actFreeze;
     std::array<QAction*, 5> actPreset;     // actPreset1..5
     std::array<QAction*, 5> actDefPreset;  // actDefPreset1..5
-    // The eighteen front-panel key actions, enabled and disabled as one group.
-    std::vector<QAction*> keyActions;
+    // The eighteen front-panel key actions (actInput .. actOn), in the order of KeyAction, which
+    // is also the order in which they are enabled and disabled as one group.
+    std::array<QAction*, kKeyActionCount> keyActions;
+    QAction* Key(KeyAction key) const { return keyActions[static_cast<std::size_t>(key)]; }
 
     // The main menu and the pop-up menu, built from the actions.
     void BuildMenus(QMenuBar* menuBar, QMenu* popup);
@@ -45,6 +49,7 @@ class MainActions final : public QObject {
   private:
     QAction* Make(const char* name, const QString& caption, const char* category,
                   const QKeySequence& shortcut);
+    void MakeKeyActions();
 
     QWidget* window_;
 };
