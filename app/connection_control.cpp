@@ -78,7 +78,7 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int b
                 task.SetStatus("RUN");
                 if (port) {
                     port->Configure(baudRate);
-                    link_ = std::move(port);
+                    link_ = decorator_ ? decorator_(std::move(port)) : std::move(port);
                     result = kStatusOk;
                     break;
                 }
@@ -179,11 +179,14 @@ void ConnectionControl::tmrQueryTimer(WorkerThread& sender) {
         switch (ExchangeDisplayPoll(*link_, description_.link, ReplyBuffer, StatusByte)) {
             case PollOutcome::ScreenReady:
                 ScreenReady = true;
+                ++goodPolls_;
                 break;
             case PollOutcome::ReplyLost:
                 ReplyLost = true;
+                ++lostPolls_;
                 break;
             case PollOutcome::Discarded:
+                ++discardedPolls_;
                 break;
         }
     } catch (const FT_Exception& error) {
@@ -226,12 +229,51 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
     }
 }
 
-void ConnectionControl::actCloseExecute() {
-    StopPoller();
-    if (link_) {
-        link_->Close();
-        link_.reset();
+void ConnectionControl::PowerOn() {
+    if (!link_) {
+        return;  // no line to pulse while offline
     }
+    StopPoller();
+    if (powerOnRunning_) {
+        ++pulsesPending_;
+        return;
+    }
+    powerOnRunning_ = true;
+    new TFW_UpdateThread(
+        nullptr,
+        [this](WorkerThread& sender) { PowerOnTask(static_cast<TFW_UpdateThread&>(sender)); },
+        dispatcher_, &powerOnTask_);
+}
+
+void ConnectionControl::PowerOnTask(TFW_UpdateThread& task) {
+    for (bool again = true; again;) {
+        link_->PulseDtr();
+        again = false;
+        // The poller is created on the window thread, where all poller bookkeeping lives.
+        task.Synchronize([this, &again] {
+            if (pulsesPending_ > 0) {
+                --pulsesPending_;
+                again = true;
+                return;
+            }
+            powerOnRunning_ = false;
+            if (online_) {
+                StartPoller();
+            }
+        });
+    }
+}
+
+void ConnectionControl::WaitForPowerOn() {
+    if (powerOnTask_) {
+        pulsesPending_ = 0;
+        dispatcher_.WaitFor(*powerOnTask_);
+        powerOnTask_.reset();
+    }
+}
+
+void ConnectionControl::actCloseExecute() {
+    StopWorkersAndCloseLink();
     MainActions& actions = form_.Actions();
     form_.DisableKeyActions();
     form_.SetLamps(0);
@@ -240,7 +282,6 @@ void ConnectionControl::actCloseExecute() {
     actions.actClose->setEnabled(false);
     actions.actOpen->setEnabled(true);
     actions.actConfigureConnection->setEnabled(true);
-    online_ = false;
     form_.SetDisplayOnline(false);
 }
 
@@ -251,12 +292,19 @@ void ConnectionControl::Shutdown() {
         dispatcher_.WaitFor(*connectTask_);
         connectTask_.reset();
     }
+    StopWorkersAndCloseLink();
+}
+
+void ConnectionControl::StopWorkersAndCloseLink() {
+    // Offline first: a pulse still under way then starts no poller behind it, and the link
+    // stays open until that pulse is over.
+    online_ = false;
+    WaitForPowerOn();
     StopPoller();
     if (link_) {
         link_->Close();
         link_.reset();
     }
-    online_ = false;
 }
 
 }  // namespace rcterm

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,10 @@ class ConnectionControl final : public QObject {
     void actOpenExecute();
     void actCloseExecute();
 
+    // ON: stops the poller, pulses the power-on line on a task of its own and starts the poller
+    // again. Presses during a pulse are queued behind it, so exactly one poller results.
+    void PowerOn();
+
     // Before the main window goes away: ends a running connect task (as "Abort process"
     // does), stops the poller and closes the link, so no worker outlives the window.
     void Shutdown();
@@ -47,6 +53,21 @@ class ConnectionControl final : public QObject {
 
     // The open link, for key frames from the window thread; null while offline.
     Transport* Link() const { return link_.get(); }
+
+    // Wraps each newly opened link, e.g. to watch its control lines, which a pseudo-terminal
+    // does not have. Runs on the connect task's thread.
+    using LinkDecorator = std::function<std::unique_ptr<Transport>(std::unique_ptr<Transport>)>;
+    void SetLinkDecorator(LinkDecorator decorator) { decorator_ = std::move(decorator); }
+
+    // How the polls of this program run ended, for a look at the link's health.
+    struct PollCounts {
+        std::size_t good;
+        std::size_t lost;
+        std::size_t discarded;
+    };
+    PollCounts Counts() const {
+        return {goodPolls_.load(), lostPolls_.load(), discardedPolls_.load()};
+    }
 
     // The last display reply and the poll outcome flags: written by the poller's work, read and
     // cleared by its callbacks on the window thread while the poller waits.
@@ -64,6 +85,9 @@ class ConnectionControl final : public QObject {
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
     void ShowLinkError(TFW_UpdateThread& task, const std::string& message);
+    void PowerOnTask(TFW_UpdateThread& task);
+    void WaitForPowerOn();
+    void StopWorkersAndCloseLink();
 
     TForm1& form_;
     const ProgramDescription& description_;
@@ -74,7 +98,15 @@ class ConnectionControl final : public QObject {
     std::unique_ptr<Transport> link_;
     TExecThread* poller_ = nullptr;
     std::shared_ptr<ThreadCompletion> connectTask_;
+    std::shared_ptr<ThreadCompletion> powerOnTask_;
+    LinkDecorator decorator_;
     bool online_ = false;
+    // Window thread only: a pulse is under way, and how many presses wait behind it.
+    bool powerOnRunning_ = false;
+    int pulsesPending_ = 0;
+    std::atomic<std::size_t> goodPolls_{0};
+    std::atomic<std::size_t> lostPolls_{0};
+    std::atomic<std::size_t> discardedPolls_{0};
 };
 
 }  // namespace rcterm

@@ -22,20 +22,29 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
     actExit = Make("actExit", "&Exit", kFileGroup, QKeySequence());
     actFreeze = Make("actFreeze", "&Freeze display", kViewGroup, QKeySequence("Ctrl+F"));
     actFreeze->setCheckable(true);
+    actHome = Make("actHome", "&Home display && keypad", kViewGroup, QKeySequence("Ctrl+H"));
+    actPark = Make("actPark", "&Park keypad near display", kViewGroup, QKeySequence("Ctrl+N"));
+    actKeypad = Make("actKeypad", "&Full keypad On/Off", kViewGroup, QKeySequence("Ctrl+K"));
+    actKeypad->setCheckable(true);
+    actJKeypad = Make("actJKeypad", "&Basic keypad On/Off", kViewGroup, QKeySequence("Ctrl+J"));
+    actJKeypad->setCheckable(true);
 
-    auto* presetGroup = new QActionGroup(this);
+    // No action group: SelectPreset keeps exactly one preset checked, and the main menu shows
+    // check marks, which Qt draws only for actions outside an exclusive group.
     for (int i = 0; i < 5; ++i) {
         const int n = i + 1;
         actPreset[i] =
             Make(qPrintable(QString("actPreset%1").arg(n)), QString("Display Preset &%1").arg(n),
                  kViewGroup, QKeySequence(Qt::Key_F1 + i));
         actPreset[i]->setCheckable(true);
-        presetGroup->addAction(actPreset[i]);
         actDefPreset[i] = Make(qPrintable(QString("actDefPreset%1").arg(n)), QString(), kViewGroup,
                                QKeySequence(Qt::CTRL | (Qt::Key_F1 + i)));
     }
 
     MakeKeyActions();
+
+    About1 = new QAction("&About...", this);
+    About1->setObjectName("About1");
 
     actClose->setEnabled(false);
     actLoadUpdate->setEnabled(false);
@@ -98,13 +107,56 @@ void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
     file->addAction(actClose);
     file->addAction(actConfigureConnection);
     file->addSeparator();
+    file->addAction(actLoadUpdate);
+    file->addSeparator();
     file->addAction(actExit);
 
     QMenu* view = menuBar->addMenu("&View");
-    for (QAction* preset : actPreset) {
-        view->addAction(preset);
-        popup->addAction(preset);
+    for (QMenu* menu : {view, popup}) {
+        menu->addAction(actHome);
+        menu->addAction(actPark);
+        menu->addSeparator();
+        menu->addAction(actJKeypad);
+        menu->addAction(actKeypad);
+        menu->addSeparator();
     }
+    auto* radioGroup = new QActionGroup(this);
+    for (std::size_t i = 0; i < actPreset.size(); ++i) {
+        view->addAction(actPreset[i]);
+        // The last preset item of the pop-up shows a check mark, the others radio marks.
+        const bool radioMark = i + 1 < actPreset.size();
+        popup->addAction(MirrorPreset(actPreset[i], radioMark ? radioGroup : nullptr));
+    }
+
+    QMenu* help = menuBar->addMenu("&Help");
+    help->addAction(About1);
+}
+
+// A pop-up item standing in for a preset action: the mark Qt draws depends on the item's group,
+// so the pop-up needs items of its own, which follow the action's state and execute it.
+QAction* MainActions::MirrorPreset(QAction* preset, QActionGroup* radioGroup) {
+    auto* item = new QAction(preset->text(), this);
+    item->setObjectName(preset->objectName() + "Item");
+    item->setCheckable(true);
+    item->setShortcut(preset->shortcut());
+    // Only shown beside the caption: the action's own shortcut does the work.
+    item->setShortcutContext(Qt::WidgetShortcut);
+    if (radioGroup != nullptr) {
+        radioGroup->addAction(item);
+    }
+    const auto follow = [preset, item] {
+        item->setText(preset->text());
+        item->setEnabled(preset->isEnabled());
+        item->setChecked(preset->isChecked());
+    };
+    follow();
+    connect(preset, &QAction::changed, item, follow);
+    // Triggering the item toggled its own mark; the action's state decides it again.
+    connect(item, &QAction::triggered, preset, [preset, follow] {
+        preset->trigger();
+        follow();
+    });
+    return item;
 }
 
 }  // namespace rcterm

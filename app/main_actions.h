@@ -7,6 +7,7 @@
 #include "keys/key_codes.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -36,12 +37,19 @@ class MainActions final : public QObject {
     QAction* actSave;
     QAction* actExit;
     QAction* actFreeze;
+    QAction* actHome;
+    QAction* actPark;
+    QAction* actKeypad;                    // checked while the full keypad is chosen
+    QAction* actJKeypad;                   // checked while the basic keypad is chosen
     std::array<QAction*, 5> actPreset;     // actPreset1..5
     std::array<QAction*, 5> actDefPreset;  // actDefPreset1..5
     // The eighteen front-panel key actions (actInput .. actOn), in the order of KeyAction, which
     // is also the order in which they are enabled and disabled as one group.
     std::array<QAction*, kKeyActionCount> keyActions;
     QAction* Key(KeyAction key) const { return keyActions[static_cast<std::size_t>(key)]; }
+
+    // The Help menu's item; it is no command of the action list.
+    QAction* About1;
 
     // The main menu and the pop-up menu, built from the actions.
     void BuildMenus(QMenuBar* menuBar, QMenu* popup);
@@ -50,6 +58,7 @@ class MainActions final : public QObject {
     QAction* Make(const char* name, const QString& caption, const char* category,
                   const QKeySequence& shortcut);
     void MakeKeyActions();
+    QAction* MirrorPreset(QAction* preset, QActionGroup* radioGroup);
 
     QWidget* window_;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,8 +12,11 @@
 #include "app/baud_rates.h"
 #include "app/connection_control.h"
 #include "app/display_area.h"
+#include "app/help_dlg.h"
+#include "app/keypad_placement.h"
 #include "app/load_settings.h"
 #include "app/main_actions.h"
+#include "app/main_keyboard.h"
 #include "app/program_description.h"
 #include "app/prompts.h"
 #include "app/qsettings_store.h"
@@ -21,6 +25,9 @@
 #include "dialogs/dlg_com_port.h"
 #include "display/display_image.h"
 #include "display/display_presets.h"
+#include "keys/key_commands.h"
+#include "keys/keyboard.h"
+#include "keys/opkeypad.h"
 #include "link/wait_form.h"
 
 namespace rcterm {
@@ -61,10 +68,12 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     actions_ = new MainActions(description, this);
     popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName("PopupMenu1");
     actions_->BuildMenus(menuBar(), popupMenu_);
     WireActions();
 
     waitForm_ = new TWaitForm(description, this);
+    helpDlg_ = new THelpDlg(description, this);
     dlgCom_ = new TdlgCom(prompts, this);
     connection_ =
         new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(), *waitForm_);
@@ -73,6 +82,13 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     LoadSettings(store, description, settings_);
     ApplyLoadedSettings();
     setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
+    CreateKeypads();
+    // The window itself gets every key that is no shortcut: none of its parts takes the focus.
+    for (QWidget* part : findChildren<QWidget*>()) {
+        if (part->window() == this) {
+            part->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 
     SetDisplayOnline(false);
     DisableKeyActions();
@@ -107,6 +123,7 @@ void TForm1::WireActions() {
     connect(a.actExit, &QAction::triggered, this, &QWidget::close);
     connect(a.actFreeze, &QAction::triggered, this, &TForm1::actFreezeExecute);
     connect(a.actSave, &QAction::triggered, this, &TForm1::actSaveExecute);
+    connect(a.About1, &QAction::triggered, this, &TForm1::About1Click);
     for (int i = 0; i < kPresetCount; ++i) {
         connect(a.actPreset[i], &QAction::triggered, this, [this, i] { actPresetExecute(i + 1); });
         connect(a.actDefPreset[i], &QAction::triggered, this,
@@ -118,6 +135,38 @@ void TForm1::ApplyLoadedSettings() {
     move(settings_.mainLeft, settings_.mainTop);
     ApplyPresetSize(settings_.presetItem);
     SelectPreset(settings_.presetItem);
+}
+
+// The keypad windows open where they were left, the chosen one shown; the basic keypad has a
+// place of its own only where the settings keep one for it.
+void TForm1::CreateKeypads() {
+    MainActions& a = *actions_;
+    a.actKeypad->setChecked(settings_.actKeypad);
+    a.actJKeypad->setChecked(settings_.actJKeypad);
+    keyForm_ = new TKeyForm(description_, a, this);
+    jKeypad_ = new TJKeypad(description_, a, this);
+    keyForm_->Place(settings_.keypadTop, settings_.keypadLeft, a.actKeypad->isChecked());
+    if (description_.hasComPort) {
+        jKeypad_->Place(settings_.jkeypadTop, settings_.jkeypadLeft, a.actJKeypad->isChecked());
+    } else {
+        jKeypad_->Place(settings_.keypadTop, settings_.keypadLeft, a.actJKeypad->isChecked());
+    }
+    // The full keypad's modifier buttons make the combination codes of the key actions.
+    keyCommands_ = new KeyCommands(description_, a, *connection_, prompts_, this);
+    keyCommands_->SetModifierKeys(keyForm_);
+    AddLampDisplay([this](std::uint8_t bits) { keyForm_->SetLamps(bits); });
+    AddLampDisplay([this](std::uint8_t bits) { jKeypad_->SetLamps(bits); });
+
+    placement_ =
+        std::make_unique<KeypadPlacement>(description_, a, *this, *keyForm_, *jKeypad_, *waitForm_);
+    keyboard_ = std::make_unique<MainKeyboard>(a, *connection_, *placement_, *keyForm_, *jKeypad_);
+    KeypadPlacement& place = *placement_;
+    connect(a.actHome, &QAction::triggered, this, [&place] { place.actHomeExecute(); });
+    connect(a.actPark, &QAction::triggered, this, [&place] { place.actParkExecute(); });
+    connect(a.actKeypad, &QAction::triggered, this, [&place] { place.actKeypadExecute(); });
+    connect(a.actJKeypad, &QAction::triggered, this, [&place] { place.actJKeypadExecute(); });
+    connect(keyForm_, &TKeyForm::closeBoxPressed, this, [&place] { place.KeyFormCloseBox(); });
+    connect(jKeypad_, &TJKeypad::closeBoxPressed, this, [&place] { place.JKeypadCloseBox(); });
 }
 
 void TForm1::ApplyPresetSize(int n) {
@@ -273,12 +322,22 @@ void TForm1::actConfigureConnectionExecute() {
     FormPaint();
 }
 
+void TForm1::About1Click() {
+    helpDlg_->exec();
+}
+
 void TForm1::CollectWindowPlacement() {
     const QSize outer = OuterSize();
     settings_.mainTop = y();
     settings_.mainLeft = x();
     settings_.mainHeight = outer.height();
     settings_.mainWidth = outer.width();
+    settings_.keypadTop = keyForm_->y();
+    settings_.keypadLeft = keyForm_->x();
+    settings_.jkeypadTop = jKeypad_->y();
+    settings_.jkeypadLeft = jKeypad_->x();
+    settings_.actKeypad = actions_->actKeypad->isChecked();
+    settings_.actJKeypad = actions_->actJKeypad->isChecked();
 }
 
 QSize TForm1::FrameExtra() const {
@@ -339,9 +398,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         waitForm_->hide();
         CollectWindowPlacement();
         QSettingsStore store(description_);
-        // Until the keypad windows exist, their check marks say which ones are shown.
         SaveSettings(store, description_, settings_,
-                     KeypadWindowsShown{settings_.actKeypad, settings_.actJKeypad});
+                     KeypadWindowsShown{keyForm_->isVisible(), jKeypad_->isVisible()});
         if (const std::optional<QString> error = store.Sync()) {
             prompts_.ShowError(QString::fromStdString(description_.messageCaption), *error);
         }
@@ -367,6 +425,27 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     popupMenu_->exec(event->globalPos());
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    keyboard_->FormKeyDown(event->key(), modifiers);
+    // With Alt a key types no character, and with Ctrl only control characters, none of them
+    // a key of the amplifier.
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (const QChar typed : event->text()) {
+            keyboard_->FormKeyPress(typed);
+        }
+    }
+    event->accept();
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* event) {
+    // Auto-repeat repeats the key-down only; the key-up comes once, when the key is let go.
+    if (!event->isAutoRepeat()) {
+        keyboard_->FormKeyUp(event->key(), event->modifiers());
+    }
+    event->accept();
 }
 
 }  // namespace rcterm

@@ -20,9 +20,15 @@ namespace rcterm {
 class ConnectionControl;
 class DisplayArea;
 class DisplayImage;
+class KeyCommands;
+class KeypadPlacement;
 class MainActions;
+class MainKeyboard;
 class Prompts;
 class QtWindowThread;
+class THelpDlg;
+class TJKeypad;
+class TKeyForm;
 class TWaitForm;
 class TdlgCom;
 struct ProgramDescription;
@@ -44,6 +50,9 @@ class TForm1 final : public QMainWindow {
     ConnectionControl& Connection() { return *connection_; }
     SettingsValues& Settings() { return settings_; }
     TWaitForm& WaitForm() { return *waitForm_; }
+    TKeyForm& KeyForm() { return *keyForm_; }
+    TJKeypad& JKeypad() { return *jKeypad_; }
+    THelpDlg& HelpDlg() { return *helpDlg_; }
     TdlgCom& ComDialog() { return *dlgCom_; }
     const QImage& Picture() const;
     QString StatusText(int panel) const;
@@ -64,6 +73,8 @@ class TForm1 final : public QMainWindow {
     void actFreezeExecute();
     void actSaveExecute();
     void actConfigureConnectionExecute();
+    // The About box, modal.
+    void About1Click();
 
     // The outer size of the window, frame included, as the presets keep it.
     QSize OuterSize() const;
@@ -86,11 +97,14 @@ class TForm1 final : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     void CreateStatusBar();
     void WireActions();
     void ApplyLoadedSettings();
+    void CreateKeypads();
     void ApplyPresetSize(int n);
     void RefreshStatusBar();
     void RecordPresetSize();
@@ -106,6 +120,12 @@ class TForm1 final : public QMainWindow {
     QMenu* popupMenu_;
     std::vector<QLabel*> panels_;
     TWaitForm* waitForm_;
+    THelpDlg* helpDlg_;
+    TKeyForm* keyForm_ = nullptr;
+    TJKeypad* jKeypad_ = nullptr;
+    KeyCommands* keyCommands_ = nullptr;
+    std::unique_ptr<KeypadPlacement> placement_;
+    std::unique_ptr<MainKeyboard> keyboard_;
     TdlgCom* dlgCom_;
     ConnectionControl* connection_;
     std::vector<std::function<void(std::uint8_t)>> lampDisplays_;

@@ -13,6 +13,14 @@ struct StatusPanel {
     bool centred;
 };
 
+// A control's place inside its parent, in pixels.
+struct ControlBounds {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
 // Everything that differs between rcterm-serial and rcterm-usb: names registered with the system,
 // the settings key, captions and texts, and the few differences of behaviour. Each program's main
 // picks one; no code asks which program it is in any other way.
@@ -41,6 +49,12 @@ struct ProgramDescription {
     int waitHeight;
     std::string keypadCaption;
     std::string jkeypadCaption;
+    // Hiding a keypad window (by its action or its close box) hands its place to the other one.
+    // Without it, hiding leaves the other where it is, and a switch shows the new keypad before
+    // it hides the old one.
+    bool keypadsPassPosition;
+    // The TUNE lamp strip of the basic keypad, inside its panel (not the same in both programs).
+    ControlBounds jkeypadTuneLamp;
     std::string aboutCaption;
     std::string aboutTitle;
     std::string aboutSubtitle;

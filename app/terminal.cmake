@@ -2,7 +2,10 @@
 target_sources(rcterm_gui PRIVATE
   connection_control.cpp
   display_area.cpp
+  help_dlg.cpp
+  keypad_placement.cpp
   main_actions.cpp
+  main_keyboard.cpp
   mainform.cpp
   qt_window_thread.cpp
   rcterm_main.cpp

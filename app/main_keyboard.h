@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QChar>
+#include <Qt>
+
+namespace rcterm {
+
+class ConnectionControl;
+class KeypadPlacement;
+class MainActions;
+class TJKeypad;
+class TKeyForm;
+
+// The PC keyboard as the amplifier's front panel while the main window is active: typed
+// characters execute the key actions, F asks to switch off, K brings a keypad to the front, and
+// every other key goes to both keypads, which show their buttons pressed.
+class MainKeyboard final {
+  public:
+    MainKeyboard(MainActions& actions, const ConnectionControl& connection,
+                 KeypadPlacement& placement, TKeyForm& keyForm, TJKeypad& jKeypad);
+
+    // Every key-down that no shortcut of the main window took, auto-repeated ones included.
+    void FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
+    // Every character a key-down typed without Ctrl or Alt.
+    void FormKeyPress(QChar key);
+    // Once when a key is let go.
+    void FormKeyUp(int qtKey, Qt::KeyboardModifiers modifiers);
+
+  private:
+    MainActions& actions_;
+    const ConnectionControl& connection_;
+    KeypadPlacement& placement_;
+    TKeyForm& keyForm_;
+    TJKeypad& jKeypad_;
+    // A shortcut that takes Ctrl+F (Freeze) keeps the key-down from this window; the key-up
+    // comes all the same and must not ask to switch off.
+    bool offKeyDown_ = false;
+};
+
+}  // namespace rcterm

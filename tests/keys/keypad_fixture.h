@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <ostream>
+#include <vector>
+
+#include "app/main_actions.h"
+#include "app/program_description.h"
+#include "keys/key_codes.h"
+#include "keys/keyboard.h"
+
+namespace rcterm {
+
+class ModifierKeys;
+
+namespace test {
+
+// One execution of a key action, with the modifier the full keypad held at that moment: what
+// the key commands would turn into a key code.
+struct Trigger {
+    KeyAction key;
+    Modifier held = Modifier::None;
+
+    friend bool operator==(const Trigger&, const Trigger&) = default;
+};
+
+void PrintTo(const Trigger& trigger, std::ostream* out);
+
+// Records every execution of the eighteen key actions, in order.
+class ActionRecorder {
+  public:
+    // modifiers may be null: everything is then recorded as held None.
+    ActionRecorder(MainActions& actions, const ModifierKeys* modifiers);
+
+    // The executions since the last call.
+    std::vector<Trigger> Take();
+
+  private:
+    QObject context_;
+    std::vector<Trigger> triggers_;
+};
+
+void EnableKeyActions(MainActions& actions, bool enabled);
+
+// Shows the window and waits until it is exposed (and, if asked, active).
+void ShowWindow(QWidget& window, bool activate);
+
+// Key events as the window receives them; text is the typed character, if any.
+void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = QString(), bool autoRepeat = false);
+void KeyUp(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = QString(), bool autoRepeat = false);
+void TypeKey(QWidget& window, int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// The object names of the window's pressed buttons, sorted.
+QStringList PressedButtons(const QWidget& window);
+// Releases every button of the window, as if all keys had been let go.
+void ReleaseAll(QWidget& window);
+
+// Mouse input through the window system's way in, so Qt picks the control under the pointer as
+// it does for real input.
+void ClickAt(QWidget& control, Qt::MouseButton button);
+void MoveOnto(QWidget& control, QPoint local = QPoint(5, 5));
+// One wheel event over the control; a positive delta turns away from the user.
+void TurnWheel(QWidget& control, int angleDelta);
+
+// The full keypad of rcterm-serial over enabled key actions, shown and active, with a recorder
+// that notes the modifier it holds at each execution.
+class KeyFormTest : public testing::Test {
+  protected:
+    KeyFormTest();
+    void SetUp() override;
+
+    QWidget owner;
+    MainActions actions{SerialProgram(), &owner};
+    TKeyForm form{SerialProgram(), actions, &owner};
+    ActionRecorder recorder{actions, &form};
+};
+
+}  // namespace test
+}  // namespace rcterm
