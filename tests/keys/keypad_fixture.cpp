@@ -38,16 +38,6 @@ const char* ModifierName(Modifier modifier) {
     return "?";
 }
 
-void SendKey(QWidget& window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             const QString& text, bool autoRepeat) {
-    QKeyEvent event(type, key, modifiers, text, autoRepeat);
-    QApplication::sendEvent(&window, &event);
-}
-
-QPoint InWindow(QWidget& control, QPoint local) {
-    return control.mapTo(control.window(), local);
-}
-
 }  // namespace
 
 void PrintTo(const Trigger& trigger, std::ostream* out) {
@@ -73,30 +63,6 @@ void EnableKeyActions(MainActions& actions, bool enabled) {
     }
 }
 
-void ShowWindow(QWidget& window, bool activate) {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    if (activate) {
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-}
-
-void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers, const QString& text,
-             bool autoRepeat) {
-    SendKey(window, QEvent::KeyPress, key, modifiers, text, autoRepeat);
-}
-
-void KeyUp(QWidget& window, int key, Qt::KeyboardModifiers modifiers, const QString& text,
-           bool autoRepeat) {
-    SendKey(window, QEvent::KeyRelease, key, modifiers, text, autoRepeat);
-}
-
-void TypeKey(QWidget& window, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-    KeyDown(window, key, modifiers, text);
-    KeyUp(window, key, modifiers, text);
-}
-
 QStringList PressedButtons(const QWidget& window) {
     QStringList names;
     for (const KeypadButton* button : window.findChildren<KeypadButton*>()) {
@@ -112,22 +78,6 @@ void ReleaseAll(QWidget& window) {
     for (KeypadButton* button : window.findChildren<KeypadButton*>()) {
         button->Release();
     }
-}
-
-void ClickAt(QWidget& control, Qt::MouseButton button) {
-    QTest::mouseClick(control.window()->windowHandle(), button, Qt::NoModifier,
-                      InWindow(control, control.rect().center()));
-}
-
-void MoveOnto(QWidget& control, QPoint local) {
-    QTest::mouseMove(control.window()->windowHandle(), InWindow(control, local));
-}
-
-void TurnWheel(QWidget& control, int angleDelta) {
-    const QPointF pos = control.rect().center();
-    QWheelEvent event(pos, control.mapToGlobal(pos), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&control, &event);
 }
 
 KeyFormTest::KeyFormTest() {

@@ -14,6 +14,7 @@
 #include "app/program_description.h"
 #include "keys/key_codes.h"
 #include "keys/keyboard.h"
+#include "support/qt_input.h"
 
 namespace rcterm {
 
@@ -48,27 +49,10 @@ class ActionRecorder {
 
 void EnableKeyActions(MainActions& actions, bool enabled);
 
-// Shows the window and waits until it is exposed (and, if asked, active).
-void ShowWindow(QWidget& window, bool activate);
-
-// Key events as the window receives them; text is the typed character, if any.
-void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             const QString& text = QString(), bool autoRepeat = false);
-void KeyUp(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           const QString& text = QString(), bool autoRepeat = false);
-void TypeKey(QWidget& window, int key, Qt::KeyboardModifiers modifiers, const QString& text);
-
 // The object names of the window's pressed buttons, sorted.
 QStringList PressedButtons(const QWidget& window);
 // Releases every button of the window, as if all keys had been let go.
 void ReleaseAll(QWidget& window);
-
-// Mouse input through the window system's way in, so Qt picks the control under the pointer as
-// it does for real input.
-void ClickAt(QWidget& control, Qt::MouseButton button);
-void MoveOnto(QWidget& control, QPoint local = QPoint(5, 5));
-// One wheel event over the control; a positive delta turns away from the user.
-void TurnWheel(QWidget& control, int angleDelta);
 
 // The full keypad of rcterm-serial over enabled key actions, shown and active, with a recorder
 // that notes the modifier it holds at each execution.
