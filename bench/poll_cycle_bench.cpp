@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,11 +28,19 @@ constexpr double kWireSeconds = 10.0 * (6 + 371) / kBaud;
 constexpr double kCycleLimitSeconds = 0.080 + kWireSeconds;
 constexpr int kMeasureSeconds = 10;
 
+// A plain event loop, as the program runs one: QTest::qWait sleeps between its rounds of
+// events, which would hold up the poller's synchronised calls.
+void RunEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double MeasurePollRate(rcterm::sim::AmpSimulator& sim) {
     const std::size_t first = sim.pollCount();
     QElapsedTimer timer;
     timer.start();
-    QTest::qWait(kMeasureSeconds * 1000);
+    RunEventLoop(kMeasureSeconds * 1000);
     const std::size_t polls = sim.pollCount() - first;
     return static_cast<double>(polls) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
 }
@@ -73,7 +83,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_poll_cycle: the terminal did not go online\n");
         return 1;
     }
-    QTest::qWait(500);
+    RunEventLoop(500);
     const double rate = MeasurePollRate(sim);
     const double limit = 1.0 / kCycleLimitSeconds;
     std::printf(
