@@ -1,23 +1,16 @@
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
-#include "app/connection_control.h"
-#include "app/mainform.h"
-#include "app/program_description.h"
-#include "app/qt_prompts.h"
-#include "app/qt_window_thread.h"
-#include "sim/amp_simulator.h"
+#include "bench_terminal.h"
 
 // From a key event delivered to the main window to the last byte of its frame read by the
 // simulator, while the poller runs against the unpaced simulator.
 namespace {
 
-constexpr int kComNumber = 5;
 constexpr int kKeys = 500;
 constexpr std::uint8_t kAntCode = 4;
 
@@ -29,30 +22,10 @@ double Percentile(std::vector<double> values, double fraction) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-
-    rcterm::sim::SimOptions options;
-    options.comNumber = kComNumber;
-    rcterm::sim::AmpSimulator sim(options);
-    sim.start();
-
-    rcterm::QtWindowThread windowThread;
-    rcterm::QtPrompts prompts;
-    rcterm::TForm1 form(rcterm::SerialProgram(), prompts, windowThread);
-    form.show();
-    form.activateWindow();
-    form.Settings().comNumber = kComNumber;
-    form.RequestConnectNow();
-    if (!QTest::qWaitFor([&] { return form.Connection().Online(); }, 10000)) {
-        std::fprintf(stderr, "bench_key_latency: the terminal did not go online\n");
-        return 1;
-    }
+int main(int argc, char** argv) try {
+    rcterm::bench::BenchTerminal terminal(argc, argv, 0);
+    rcterm::TForm1& form = terminal.Form();
+    rcterm::sim::AmpSimulator& sim = terminal.Sim();
     QTest::qWait(300);
 
     std::vector<double> ms;
@@ -84,6 +57,8 @@ int main(int argc, char** argv) {
         "key latency over %d keys while polling: median %.3f ms, p99 %.3f ms "
         "(target p99 <= 5 ms, ratio %.3f)\n",
         kKeys, median, p99, p99 / 5.0);
-    form.close();
     return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_key_latency: %s\n", error.what());
+    return 1;
 }

@@ -1,29 +1,22 @@
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
-#include "app/connection_control.h"
 #include "app/main_actions.h"
-#include "app/mainform.h"
-#include "app/program_description.h"
-#include "app/qt_prompts.h"
-#include "app/qt_window_thread.h"
-#include "sim/amp_simulator.h"
+#include "bench_terminal.h"
 
 // The main window polling the simulator paced at 115200 baud: the cycle rate against its limit
 // (80 ms pause plus the wire time of poll and reply), and the cost of one paint at preset 5.
 namespace {
 
 constexpr int kBaud = 115200;
-constexpr int kComNumber = 5;
 constexpr double kWireSeconds = 10.0 * (6 + 371) / kBaud;
 constexpr double kCycleLimitSeconds = 0.080 + kWireSeconds;
 constexpr int kMeasureSeconds = 10;
@@ -59,30 +52,10 @@ double MedianPaintMs(rcterm::TForm1& form) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-
-    rcterm::sim::SimOptions options;
-    options.baud = kBaud;
-    options.comNumber = kComNumber;
-    rcterm::sim::AmpSimulator sim(options);
-    sim.start();
-
-    rcterm::QtWindowThread windowThread;
-    rcterm::QtPrompts prompts;
-    rcterm::TForm1 form(rcterm::SerialProgram(), prompts, windowThread);
-    form.show();
-    form.Settings().comNumber = kComNumber;
-    form.RequestConnectNow();
-    if (!QTest::qWaitFor([&] { return form.Connection().Online(); }, 10000)) {
-        std::fprintf(stderr, "bench_poll_cycle: the terminal did not go online\n");
-        return 1;
-    }
+int main(int argc, char** argv) try {
+    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud);
+    rcterm::TForm1& form = terminal.Form();
+    rcterm::sim::AmpSimulator& sim = terminal.Sim();
     RunEventLoop(500);
     const double rate = MeasurePollRate(sim);
     const double limit = 1.0 / kCycleLimitSeconds;
@@ -98,6 +71,8 @@ int main(int argc, char** argv) {
     const double paint = MedianPaintMs(form);
     std::printf("FormPaint at preset 5 (%dx%d): median %.3f ms, ratio %.3f to the 3 ms target\n",
                 outer.width(), outer.height(), paint, paint / 3.0);
-    form.close();
     return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_poll_cycle: %s\n", error.what());
+    return 1;
 }

@@ -64,4 +64,14 @@ QString TerminalFixture::SettingsFile() const {
            ".conf";
 }
 
+std::vector<std::uint8_t> TerminalFixture::KeyCodesReceived() const {
+    std::vector<std::uint8_t> codes;
+    for (const sim::ReceivedFrame& frame : sim_->frames()) {
+        if (frame.payload.size() == 1 && frame.payload[0] != 0x80 && frame.payload[0] != 0x65) {
+            codes.push_back(frame.payload[0]);
+        }
+    }
+    return codes;
+}
+
 }  // namespace rcterm::test

@@ -31,6 +31,8 @@ class TerminalFixture : public testing::Test {
     void WaitForPolls(std::size_t polls);
 
     QString SettingsFile() const;
+    // The one-byte codes the simulator received, polls and the going-online code left out.
+    std::vector<std::uint8_t> KeyCodesReceived() const;
 
     QTemporaryDir configDir_;
     QByteArray savedConfigHome_;

@@ -27,17 +27,6 @@ class KeyCommandsTest : public TerminalFixture {
         WaitForPolls(1);
     }
 
-    // The key codes the simulator received, polls and the going-online code left out.
-    std::vector<std::uint8_t> KeyCodes() const {
-        std::vector<std::uint8_t> codes;
-        for (const sim::ReceivedFrame& frame : sim_->frames()) {
-            if (frame.payload.size() == 1 && frame.payload[0] != 0x80 && frame.payload[0] != 0x65) {
-                codes.push_back(frame.payload[0]);
-            }
-        }
-        return codes;
-    }
-
     QAction* Key(KeyAction key) { return form_->Actions().Key(key); }
 
     RecordingTransport* link_ = nullptr;
@@ -53,7 +42,7 @@ TEST_F(KeyCommandsTest, OffAsksFirstAndSendsOnlyOnYes) {
     prompts_.yesNoAnswers = {true};
     Key(KeyAction::Off)->trigger();
     WaitForPolls(1);
-    EXPECT_EQ(KeyCodes(), std::vector<std::uint8_t>{10});
+    EXPECT_EQ(KeyCodesReceived(), std::vector<std::uint8_t>{10});
 }
 
 TEST_F(KeyCommandsTest, OnStopsPollingPulsesTheLineAndPollsAgain) {
@@ -68,7 +57,7 @@ TEST_F(KeyCommandsTest, OnStopsPollingPulsesTheLineAndPollsAgain) {
             << "a poll during the pulse";
     }
     EXPECT_TRUE(form_->Connection().PollerRunning());
-    EXPECT_TRUE(KeyCodes().empty()) << "ON sends no key code";
+    EXPECT_TRUE(KeyCodesReceived().empty()) << "ON sends no key code";
 }
 
 TEST_F(KeyCommandsTest, TwoQuickOnPressesLeaveExactlyOnePoller) {

@@ -202,16 +202,6 @@ class KeyPaths : public TerminalFixture, public testing::WithParamInterface<Path
             ASSERT_FALSE(prompts_.asked.isEmpty());
         }
     }
-
-    std::vector<std::uint8_t> KeyCodes() const {
-        std::vector<std::uint8_t> codes;
-        for (const sim::ReceivedFrame& frame : sim_->frames()) {
-            if (frame.payload.size() == 1 && frame.payload[0] != 0x80 && frame.payload[0] != 0x65) {
-                codes.push_back(frame.payload[0]);
-            }
-        }
-        return codes;
-    }
 };
 
 TEST_P(KeyPaths, SendsTheRowsFrame) {
@@ -223,7 +213,7 @@ TEST_P(KeyPaths, SendsTheRowsFrame) {
     Press(c);
     // One more poll after the key: every frame the key sent is in by then.
     WaitForPolls(1);
-    EXPECT_EQ(KeyCodes(), c.codes);
+    EXPECT_EQ(KeyCodesReceived(), c.codes);
     EXPECT_EQ(form_->KeyForm().Held(), c.heldAfter);
     for (const sim::ReceivedFrame& frame : sim_->frames()) {
         EXPECT_TRUE(frame.checkOk);

@@ -1,0 +1,45 @@
+#include "bench_terminal.h"
+
+#include <QTest>
+#include <stdexcept>
+
+#include "app/connection_control.h"
+#include "app/program_description.h"
+
+namespace rcterm::bench {
+
+namespace {
+
+constexpr int kComNumber = 5;
+
+}  // namespace
+
+BenchTerminal::BenchTerminal(int& argc, char** argv, int baud) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    app_ = std::make_unique<QApplication>(argc, argv);
+
+    sim::SimOptions options;
+    options.baud = baud;
+    options.comNumber = kComNumber;
+    sim_ = std::make_unique<sim::AmpSimulator>(options);
+    sim_->start();
+
+    windowThread_ = std::make_unique<QtWindowThread>();
+    form_ = std::make_unique<TForm1>(SerialProgram(), prompts_, *windowThread_);
+    form_->show();
+    form_->activateWindow();
+    form_->Settings().comNumber = kComNumber;
+    form_->RequestConnectNow();
+    if (!QTest::qWaitFor([this] { return form_->Connection().Online(); }, 10000)) {
+        throw std::runtime_error("the terminal did not go online");
+    }
+}
+
+BenchTerminal::~BenchTerminal() {
+    form_->close();
+}
+
+}  // namespace rcterm::bench

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/mainform.h"
+#include "app/qt_prompts.h"
+#include "app/qt_window_thread.h"
+#include "sim/amp_simulator.h"
+
+namespace rcterm::bench {
+
+// The real main window of rcterm-serial connected to the simulator, headless, with a settings
+// folder of its own: what the window benchmarks measure.
+class BenchTerminal {
+  public:
+    // baud paces the simulator like a real line; 0 leaves it unpaced. Throws std::runtime_error
+    // when the window does not go online.
+    BenchTerminal(int& argc, char** argv, int baud);
+    ~BenchTerminal();
+
+    sim::AmpSimulator& Sim() { return *sim_; }
+    TForm1& Form() { return *form_; }
+
+  private:
+    QTemporaryDir config_;
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<sim::AmpSimulator> sim_;
+    std::unique_ptr<QtWindowThread> windowThread_;
+    QtPrompts prompts_;
+    std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace rcterm::bench
