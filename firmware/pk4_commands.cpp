@@ -1,0 +1,137 @@
+#include "firmware/pk4_commands.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "firmware/package_builder.h"
+#include "firmware/package_errors.h"
+#include "firmware/package_reader.h"
+#include "firmware/pk4_command_line.h"
+#include "firmware/upd_exception.h"
+
+namespace rcterm {
+
+namespace {
+
+std::string Hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// How the header is stored and the header key that opens it, as the update would compute it.
+struct HeaderKind {
+    std::string description;
+    std::uint8_t headerKey = kHeaderMask;
+};
+
+HeaderKind ClassifyHeader(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    RaisePackageError(!file, kPackageOpenError, path);
+    PackageHeader header{};
+    file.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    RaisePackageError(file.gcount() != static_cast<std::streamsize>(header.size()),
+                      kPackageReadError, path);
+    if (HasHeaderTag(header)) {
+        return {"plain", kHeaderMask};
+    }
+    // Descrambling must turn the first byte into the tag's first byte, so only one key can work.
+    const auto key = static_cast<std::uint8_t>(header[0] ^ kHeaderTag[0]);
+    const auto model = static_cast<std::uint8_t>(key ^ kHeaderMask);
+    if (HeaderAccepted(header, key)) {
+        return {"scrambled for model byte " + Hex(model, 2), model};
+    }
+    return {"neither plain nor scrambled for any model byte", kHeaderMask};
+}
+
+int Info(const Pk4CommandLine& line, std::ostream& out) {
+    const HeaderKind kind = ClassifyHeader(line.input);
+    out << "header: " << kind.description << '\n';
+    PackageReader reader;
+    reader.OpenPackage(line.input, kind.headerKey, false);
+    const int count = reader.ValidatePackage();
+    out << "blocks: " << count << '\n';
+    for (int i = 1; i <= count; ++i) {
+        const PackageBlock block = reader.ReadNextBlock();
+        out << "  block " << i << ": id " << Hex(block.id, 2) << ", sum " << Hex(block.sum, 8)
+            << '\n';
+    }
+    out << "package sum: " << Hex(reader.PackageSum(), 8) << '\n';
+    return 0;
+}
+
+int Verify(const Pk4CommandLine& line, std::ostream& out) {
+    PackageReader reader;
+    reader.OpenPackage(line.input, line.model.value_or(kHeaderMask), line.usb);
+    const int count = reader.ValidatePackage();
+    out << "valid: " << count << (count == 1 ? " block" : " blocks") << ", package sum "
+        << Hex(reader.PackageSum(), 8) << '\n';
+    return 0;
+}
+
+std::vector<std::uint8_t> ReadImage(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return image;
+}
+
+int Build(const Pk4CommandLine& line, std::ostream& out) {
+    const std::vector<std::uint8_t> image = ReadImage(line.input);
+    const std::vector<std::uint8_t> package =
+        BuildPackage(image, {line.blockIds, line.scrambleModel});
+    WritePackageFile(line.output, package);
+    const std::size_t blocks = (package.size() - kPackageHeaderSize - 5) / kBlockSize;
+    out << "wrote " << line.output << ": " << blocks << (blocks == 1 ? " block" : " blocks")
+        << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int RunPk4(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Pk4CommandLine line;
+    try {
+        line = ParsePk4CommandLine(args);
+    } catch (const std::invalid_argument& error) {
+        err << "rcterm-pk4: " << error.what() << "\nTry 'rcterm-pk4 --help'.\n";
+        return 2;
+    }
+    if (line.help) {
+        out << Pk4HelpText(line.command);
+        return 0;
+    }
+    try {
+        switch (line.command) {
+            case Pk4CommandLine::Command::Info:
+                return Info(line, out);
+            case Pk4CommandLine::Command::Verify:
+                return Verify(line, out);
+            case Pk4CommandLine::Command::Build:
+                return Build(line, out);
+            case Pk4CommandLine::Command::None:
+                break;
+        }
+    } catch (const Upd_Exception& error) {
+        // The terminal's own message, unchanged, so that it can be compared with the box text.
+        err << error.what() << '\n';
+        return 1;
+    } catch (const std::invalid_argument& error) {
+        err << "rcterm-pk4: " << error.what() << '\n';
+        return 2;
+    } catch (const std::exception& error) {
+        err << "rcterm-pk4: " << error.what() << '\n';
+        return 1;
+    }
+    return 2;
+}
+
+}  // namespace rcterm

@@ -1,0 +1,60 @@
+#include "package_files.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace rcterm::test {
+
+PackageFiles::PackageFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rcterm-pk-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    root_ = pattern;
+}
+
+PackageFiles::~PackageFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string PackageFiles::Path(const std::string& name) const {
+    return (root_ / name).string();
+}
+
+std::string PackageFiles::Write(const std::string& name,
+                                const std::vector<std::uint8_t>& bytes) const {
+    const std::string path = Path(name);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return path;
+}
+
+std::vector<std::uint8_t> TestImage(std::size_t size) {
+    std::vector<std::uint8_t> image(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    }
+    return image;
+}
+
+bool FileIsOpen(const std::string& path) {
+    const std::filesystem::path target = std::filesystem::canonical(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace rcterm::test
