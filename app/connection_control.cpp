@@ -142,6 +142,7 @@ void ConnectionControl::GoOnline() {
     actions.actSave->setEnabled(false);
     form_.EnableKeyActions();
     actions.actFreeze->setChecked(false);
+    pollerPaused_ = false;
     // Freeze is offered while online, so that a still image can be taken at all.
     actions.actFreeze->setEnabled(true);
     online_ = true;
@@ -157,6 +158,10 @@ void ConnectionControl::StartPoller() {
         kPollInterval, [this](WorkerThread& sender) { CheckLink(sender); },
         [this](WorkerThread& sender) { UpdateDisplay(sender); },
         [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_);
+    // A poller started again behind ON or an update keeps a frozen picture frozen.
+    if (pollerPaused_) {
+        poller_->Suspend();
+    }
 }
 
 void ConnectionControl::StopPoller() {
@@ -164,6 +169,7 @@ void ConnectionControl::StopPoller() {
 }
 
 void ConnectionControl::SetPollerPaused(bool paused) {
+    pollerPaused_ = paused;
     if (poller_ == nullptr) {
         return;
     }

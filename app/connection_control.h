@@ -51,6 +51,9 @@ class ConnectionControl final : public QObject {
     void StartPoller();
     void StopPoller();
 
+    // From a task's thread: the link error box, then (with a COM port) the COM port dialog.
+    void ShowLinkError(TFW_UpdateThread& task, const std::string& message);
+
     // The open link, for key frames from the window thread; null while offline.
     Transport* Link() const { return link_.get(); }
 
@@ -84,7 +87,6 @@ class ConnectionControl final : public QObject {
     void tmrQueryTimer(WorkerThread& sender);
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
-    void ShowLinkError(TFW_UpdateThread& task, const std::string& message);
     void PowerOnTask(TFW_UpdateThread& task);
     void WaitForPowerOn();
     void StopWorkersAndCloseLink();
@@ -102,6 +104,7 @@ class ConnectionControl final : public QObject {
     LinkDecorator decorator_;
     bool online_ = false;
     // Window thread only: a pulse is under way, and how many presses wait behind it.
+    bool pollerPaused_ = false;  // Freeze is checked
     bool powerOnRunning_ = false;
     int pulsesPending_ = 0;
     std::atomic<std::size_t> goodPolls_{0};

@@ -12,6 +12,7 @@
 #include "app/baud_rates.h"
 #include "app/connection_control.h"
 #include "app/display_area.h"
+#include "app/firmware_update.h"
 #include "app/help_dlg.h"
 #include "app/keypad_placement.h"
 #include "app/load_settings.h"
@@ -77,6 +78,10 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     dlgCom_ = new TdlgCom(prompts, this);
     connection_ =
         new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(), *waitForm_);
+    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,
+                                                       windowThread.Dispatcher());
+    connect(actions_->actLoadUpdate, &QAction::triggered, this,
+            [this] { firmwareUpdate_->actLoadUpdateExecute(); });
 
     QSettingsStore store(description);
     LoadSettings(store, description, settings_);
@@ -95,6 +100,7 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 }
 
 TForm1::~TForm1() {
+    firmwareUpdate_->WaitForEnd();
     connection_->Shutdown();
 }
 
@@ -391,6 +397,15 @@ void TForm1::BringToFront() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Breaking off a transfer can leave the amplifier without firmware: the update ends first.
+    if (firmwareUpdate_->Running()) {
+        prompts_.ShowInformation(QString::fromStdString(description_.messageCaption),
+                                 "A firmware update is still running. Breaking it off could leave "
+                                 "the amplifier without firmware: close the window once the "
+                                 "update has ended.");
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         // Nothing may draw into the picture once the window is going: stop the workers first.

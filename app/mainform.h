@@ -20,6 +20,7 @@ namespace rcterm {
 class ConnectionControl;
 class DisplayArea;
 class DisplayImage;
+class FirmwareUpdate;
 class KeyCommands;
 class KeypadPlacement;
 class MainActions;
@@ -48,6 +49,7 @@ class TForm1 final : public QMainWindow {
     const ProgramDescription& Description() const { return description_; }
     MainActions& Actions() { return *actions_; }
     ConnectionControl& Connection() { return *connection_; }
+    FirmwareUpdate& FwUpdate() { return *firmwareUpdate_; }
     SettingsValues& Settings() { return settings_; }
     TWaitForm& WaitForm() { return *waitForm_; }
     TKeyForm& KeyForm() { return *keyForm_; }
@@ -128,6 +130,7 @@ class TForm1 final : public QMainWindow {
     std::unique_ptr<MainKeyboard> keyboard_;
     TdlgCom* dlgCom_;
     ConnectionControl* connection_;
+    std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     std::vector<std::function<void(std::uint8_t)>> lampDisplays_;
     bool shownOnce_ = false;
     bool closed_ = false;

@@ -35,6 +35,10 @@ const ProgramDescription& SerialProgram() {
                          {110, true},
                          {50, true},
                          {50, false}},
+        .update = {.requiredBaudIndex = 6,
+                   .queriesIdentity = true,
+                   .keepsBasicKeypad = false,
+                   .messagesWithLocation = false},
     };
     return description;
 }
@@ -65,6 +69,10 @@ const ProgramDescription& UsbProgram() {
         .aboutClientWidth = 310,
         .boldFont = true,
         .statusPanels = {{70, true}, {30, true}, {60, true}, {60, true}, {150, true}, {150, false}},
+        .update = {.requiredBaudIndex = -1,
+                   .queriesIdentity = false,
+                   .keepsBasicKeypad = true,
+                   .messagesWithLocation = true},
     };
     return description;
 }

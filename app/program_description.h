@@ -21,6 +21,18 @@ struct ControlBounds {
     int height;
 };
 
+// How the firmware update differs between the two programs.
+struct UpdateRules {
+    // Only at this baud index is an update allowed; -1 when the link has no baud rate to choose.
+    int requiredBaudIndex;
+    // The identity query picks the header key; without it only a plain package header passes.
+    bool queriesIdentity;
+    // The basic keypad's action stays enabled during the update.
+    bool keepsBasicKeypad;
+    // Package messages end with the location number of the failing step.
+    bool messagesWithLocation;
+};
+
 // Everything that differs between rcterm-serial and rcterm-usb: names registered with the system,
 // the settings key, captions and texts, and the few differences of behaviour. Each program's main
 // picks one; no code asks which program it is in any other way.
@@ -62,6 +74,8 @@ struct ProgramDescription {
     bool boldFont;
 
     std::vector<StatusPanel> statusPanels;
+
+    UpdateRules update;
 };
 
 const ProgramDescription& SerialProgram();

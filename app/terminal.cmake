@@ -2,6 +2,7 @@
 target_sources(rcterm_gui PRIVATE
   connection_control.cpp
   display_area.cpp
+  firmware_update.cpp
   help_dlg.cpp
   keypad_placement.cpp
   main_actions.cpp

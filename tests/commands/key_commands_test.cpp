@@ -79,6 +79,19 @@ TEST_F(KeyCommandsTest, TwoQuickOnPressesLeaveExactlyOnePoller) {
     EXPECT_GE(polls, 8u);
 }
 
+TEST_F(KeyCommandsTest, AFrozenPictureStaysFrozenBehindOn) {
+    ConnectWatched();
+    form_->Actions().actFreeze->trigger();
+    Key(KeyAction::On)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link_->Pulses().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().PollerRunning(); }, 2000));
+    const std::size_t polls = sim_->pollCount();
+    QTest::qWait(500);
+    EXPECT_LE(sim_->pollCount(), polls + 1) << "the new poller must stay paused";
+    form_->Actions().actFreeze->trigger();
+    WaitForPolls(2);
+}
+
 TEST_F(KeyCommandsTest, DisconnectDuringAPulseStartsNoPoller) {
     ConnectWatched();
     Key(KeyAction::On)->trigger();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "link/fw_update.h"
+
+namespace rcterm {
+
+class ConnectionControl;
+class PackageReader;
+class Prompts;
+class TForm1;
+class Transport;
+struct ProgramDescription;
+
+// The firmware update of the main window: the package is chosen on the window thread, then a
+// one-shot task has the link to itself and sends the package to the amplifier's boot loader.
+class FirmwareUpdate {
+  public:
+    FirmwareUpdate(TForm1& form, ConnectionControl& connection,
+                   const ProgramDescription& description, Prompts& prompts,
+                   WindowThreadDispatcher& dispatcher);
+    ~FirmwareUpdate();
+
+    FirmwareUpdate(const FirmwareUpdate&) = delete;
+    FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
+
+    void actLoadUpdateExecute();
+
+    // Window thread: an update task is under way.
+    bool Running() const;
+    // Window thread: waits for a running update task to end; its synchronised calls run meanwhile.
+    void WaitForEnd();
+
+    // The package of the last update; it stays set after the update has ended.
+    const std::string& PackagePath() const { return packagePath_; }
+
+    // Called on the window thread with every status text the update shows.
+    void SetStatusObserver(std::function<void(const std::string&)> observer) {
+        statusObserver_ = std::move(observer);
+    }
+
+  private:
+    void UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path);
+    void UpdateNotify(WorkerThread& sender);
+    std::uint8_t QueryHeaderKey(Transport& link);
+    void EnterBootLoader(Transport& link, const std::string& path);
+    void SendBlocks(TFW_UpdateThread& task, Transport& link, PackageReader& reader, int blocks,
+                    const std::string& path);
+    void VerifyPackage(Transport& link, std::uint32_t packageSum, const std::string& path);
+    void Restart(TFW_UpdateThread& task, Transport& link);
+    void RaiseBootLoaderError(const std::string& path, int location);
+
+    // Window thread: the actions of step one and their return at the end.
+    void DisableActions();
+    void CleanUp();
+
+    TForm1& form_;
+    ConnectionControl& connection_;
+    const ProgramDescription& description_;
+    Prompts& prompts_;
+    WindowThreadDispatcher& dispatcher_;
+
+    std::string packagePath_;
+    std::shared_ptr<ThreadCompletion> task_;
+    std::function<void(const std::string&)> statusObserver_;
+};
+
+}  // namespace rcterm

@@ -1,0 +1,320 @@
+#include "app/firmware_update.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/connection_control.h"
+#include "app/main_actions.h"
+#include "app/terminal_fixture.h"
+#include "dialogs/dlg_com_port.h"
+#include "firmware/package_builder.h"
+#include "firmware/package_errors.h"
+
+namespace rcterm::test {
+namespace {
+
+using Payload = std::vector<std::uint8_t>;
+
+constexpr std::size_t kBlock = 4096;
+constexpr std::uint8_t kPoll = 0x80;
+constexpr int kUpdateTimeoutMs = 60000;
+
+const std::string kValidating = "    PACKAGE VALIDATION IN PROGRESS...   ";
+const std::string kStarting = "       STARTING FIRMWARE UPDATE...      ";
+const std::string kSuccess = "    FIRMWARE SUCCESSFULLY UPDATED...    ";
+const std::string kFailed =
+    "             PROCESS FAILED.            \n       FIRMWARE UPDATE ABORTED...       ";
+
+std::string Progress(int percent) {
+    return "    FIRMWARE UPDATE IN PROGRESS:" + std::string(percent < 100 ? " " : "") +
+           std::to_string(percent) + "%    ";
+}
+
+// Firmware bytes that differ from block to block and from the 0xFF padding.
+std::vector<std::uint8_t> Image(std::size_t blocks) {
+    std::vector<std::uint8_t> image(blocks * kBlock);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>((i * 7 + i / kBlock * 13) % 251);
+    }
+    return image;
+}
+
+// The online window with a package at hand; the simulator's record starts at the update.
+class UpdateTest : public TerminalFixture {
+  protected:
+    void SetUp() override {
+        TerminalFixture::SetUp();
+        ConnectToSimulator();
+        form_->FwUpdate().SetStatusObserver(
+            [this](const std::string& text) { texts_.push_back(text); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form_->Actions().actLoadUpdate->isEnabled(); }, 5000));
+        sim_->clearFrames();
+    }
+
+    QString WritePackage(const std::vector<std::uint8_t>& bytes) {
+        const QString path = configDir_.path() + "/firmware.pk4";
+        WritePackageFile(path.toStdString(), bytes);
+        return path;
+    }
+
+    // Chooses the package in the open dialog and waits until the update task has ended.
+    void RunUpdate(const QString& path) {
+        prompts_.fileAnswers.push_back(path);
+        form_->Actions().actLoadUpdate->trigger();
+        ASSERT_TRUE(form_->FwUpdate().Running());
+        WaitUntilEnded();
+    }
+
+    void WaitUntilEnded() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !form_->FwUpdate().Running(); }, kUpdateTimeoutMs));
+    }
+
+    // What the amplifier received besides the display polls.
+    std::vector<Payload> Payloads() const {
+        std::vector<Payload> payloads;
+        for (const sim::ReceivedFrame& frame : sim_->frames()) {
+            if (frame.payload != Payload{kPoll}) {
+                payloads.push_back(frame.payload);
+            }
+        }
+        return payloads;
+    }
+
+    std::size_t Count(const Payload& payload) const {
+        const std::vector<Payload> all = Payloads();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), payload));
+    }
+
+    std::size_t DataFrames() const {
+        const std::vector<Payload> all = Payloads();
+        return static_cast<std::size_t>(std::count_if(
+            all.begin(), all.end(), [](const Payload& p) { return p.size() == kBlock; }));
+    }
+
+    // The poller runs again and the window's actions are back.
+    void ExpectBackOnline() {
+        EXPECT_TRUE(form_->Connection().PollerRunning());
+        WaitForPolls(2);
+        MainActions& a = form_->Actions();
+        for (QAction* action :
+             {a.actClose, a.actExit, a.actKeypad, a.actJKeypad, a.actLoadUpdate}) {
+            EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        }
+        for (QAction* key : a.keyActions) {
+            EXPECT_TRUE(key->isEnabled()) << key->objectName().toStdString();
+        }
+    }
+
+    QString ErrorLine(const std::string& message) const {
+        return "error|Term_QX_Fentix_232|" + QString::fromStdString(message);
+    }
+
+    std::vector<std::string> texts_;
+};
+
+TEST_F(UpdateTest, FlashesAPackageBlockByBlockAndGoesBackOnline) {
+    const std::vector<std::uint8_t> image = Image(3);
+    const QString path = WritePackage(BuildPackage(image));
+    RunUpdate(path);
+
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(sim_->blockIds(), (std::vector<std::uint8_t>{0, 1, 2}));
+    std::vector<Payload> expected = {{0x64}, {0x81}, {0x66}};
+    for (std::uint8_t id = 0; id < 3; ++id) {
+        expected.push_back({0xC0, id});
+        expected.emplace_back(image.begin() + id * kBlock, image.begin() + (id + 1) * kBlock);
+    }
+    expected.push_back({0xCF});
+    expected.push_back({0x67});
+    const std::vector<Payload> sent = Payloads();
+    ASSERT_EQ(sent.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin()));
+    EXPECT_EQ(texts_, (std::vector<std::string>{kValidating, kStarting, Progress(33), Progress(66),
+                                                Progress(99), kSuccess}));
+    for (const std::string& text : texts_) {
+        EXPECT_EQ(text.size(), 40U) << text;
+    }
+    EXPECT_EQ(prompts_.asked, QStringList{"open|Open Package file|Package file (.pk4)|*.pk4"});
+    ExpectBackOnline();
+}
+
+TEST_F(UpdateTest, OneBlockShowsFullProgressAndKeepsItsId) {
+    const std::vector<std::uint8_t> image = Image(1);
+    RunUpdate(WritePackage(BuildPackage(image, {.blockIds = {0x2A}, .scrambleModel = {}})));
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(sim_->blockIds(), std::vector<std::uint8_t>{0x2A});
+    EXPECT_EQ(texts_, (std::vector<std::string>{kValidating, kStarting, Progress(100), kSuccess}));
+    ExpectBackOnline();
+}
+
+TEST_F(UpdateTest, ScrambledPackageOpensForTheModelThatAnswers) {
+    sim_->setModelByte(0x31);
+    const std::vector<std::uint8_t> image = Image(1);
+    RunUpdate(WritePackage(BuildPackage(image, {.blockIds = {}, .scrambleModel = 0x31})));
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(texts_.back(), kSuccess);
+}
+
+// A package the update refuses before the amplifier enters its boot loader.
+struct RefusedPackage {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    int code;
+    int location;
+};
+
+void PrintTo(const RefusedPackage& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class RefusedPackageTest : public UpdateTest, public testing::WithParamInterface<RefusedPackage> {};
+
+TEST_P(RefusedPackageTest, NeverReachesTheBootLoader) {
+    const QString path = WritePackage(GetParam().bytes());
+    RunUpdate(path);
+
+    EXPECT_EQ(Payloads(), (std::vector<Payload>{{0x64}, {0x81}, {0x65}}));
+    EXPECT_EQ(texts_, (std::vector<std::string>{kValidating, kFailed}));
+    EXPECT_EQ(prompts_.asked.back(),
+              ErrorLine(PackageErrorMessage(GetParam().code, path.toStdString(),
+                                            GetParam().location, false)));
+    ExpectBackOnline();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, RefusedPackageTest,
+    testing::Values(
+        RefusedPackage{"AlteredDataByte",
+                       [] {
+                           std::vector<std::uint8_t> package = BuildPackage(Image(2));
+                           package[5 + 1 + 100] ^= 0x01;  // a data byte of the first block
+                           return package;
+                       },
+                       kPackageConsistencyError, kBlockSumLocation},
+        RefusedPackage{
+            "NoBlocks",
+            [] { return std::vector<std::uint8_t>{'.', 'P', 'K', '1', 0, 0xFF, 0, 0, 0, 0}; },
+            kPackageConsistencyError, 0},
+        RefusedPackage{
+            "ScrambledForAnotherModel",
+            [] { return BuildPackage(Image(1), {.blockIds = {}, .scrambleModel = 0x32}); },
+            kPackageAuthError, 0}),
+    [](const testing::TestParamInfo<RefusedPackage>& param) { return param.param.name; });
+
+// A boot loader that refuses one step: how often that step is tried before the update fails.
+struct BootRefusal {
+    const char* name;
+    sim::BootFault fault;
+    std::function<bool(const Payload&)> isAttempt;
+    std::size_t expectedAttempts;
+};
+
+void PrintTo(const BootRefusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class BootLoaderFailureTest : public UpdateTest, public testing::WithParamInterface<BootRefusal> {};
+
+TEST_P(BootLoaderFailureTest, GivesUpAfterItsAttemptsAndGoesBackOnline) {
+    sim_->setBootFault(GetParam().fault);
+    const QString path = WritePackage(BuildPackage(Image(2)));
+    RunUpdate(path);
+
+    const std::vector<Payload> sent = Payloads();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), GetParam().isAttempt),
+              static_cast<std::ptrdiff_t>(GetParam().expectedAttempts));
+    EXPECT_EQ(texts_.back(), kFailed);
+    EXPECT_NE(std::find(texts_.begin(), texts_.end(), kStarting), texts_.end());
+    EXPECT_EQ(prompts_.asked.back(), ErrorLine(PackageErrorMessage(kPackageConsistencyError,
+                                                                   path.toStdString(), 0, false)));
+    EXPECT_EQ(sent.back(), Payload{0x65});
+    sim_->setBootFault(sim::BootFault::None);
+    ExpectBackOnline();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, BootLoaderFailureTest,
+    testing::Values(BootRefusal{"SilentOnEntry", sim::BootFault::NoAckOnEntry,
+                                [](const Payload& p) { return p == Payload{0x66}; }, 10},
+                    BootRefusal{"BlockNotSelected", sim::BootFault::NoAckOnBlockSelect,
+                                [](const Payload& p) {
+                                    return p == Payload{0xC0, 0};
+                                },
+                                3},
+                    BootRefusal{"BlockNeverConfirmed", sim::BootFault::WrongSumAlways,
+                                [](const Payload& p) { return p.size() == kBlock; }, 3},
+                    BootRefusal{"WrongFinalSum", sim::BootFault::WrongFinalSum,
+                                [](const Payload& p) { return p == Payload{0xCF}; }, 1}),
+    [](const testing::TestParamInfo<BootRefusal>& param) { return param.param.name; });
+
+TEST_F(UpdateTest, BlockConfirmedOnTheSecondTryCompletes) {
+    sim_->setBootFault(sim::BootFault::WrongSumOnce);
+    const std::vector<std::uint8_t> image = Image(2);
+    RunUpdate(WritePackage(BuildPackage(image)));
+    EXPECT_EQ(DataFrames(), 3U);
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(texts_.back(), kSuccess);
+}
+
+TEST_F(UpdateTest, CancelledDialogSends100Then101AndKeepsPolling) {
+    form_->Actions().actLoadUpdate->trigger();
+    EXPECT_FALSE(form_->FwUpdate().Running());
+    ASSERT_TRUE(sim_->waitForFrames(2, std::chrono::milliseconds(2000)));
+    WaitForPolls(2);
+    EXPECT_EQ(Payloads(), (std::vector<Payload>{{0x64}, {0x65}}));
+    EXPECT_TRUE(texts_.empty());
+    ExpectBackOnline();
+}
+
+TEST_F(UpdateTest, OtherBaudRateDisconnectsAndOpensTheComPortDialog) {
+    form_->Settings().baudIndex = 5;
+    bool dialogSeen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (form_->ComDialog().isVisible()) {
+            dialogSeen = true;
+            form_->ComDialog().reject();
+        }
+    });
+    closer.start(20);
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen; }, 5000));
+    EXPECT_FALSE(form_->Connection().Online());
+    EXPECT_FALSE(form_->FwUpdate().Running());
+    EXPECT_EQ(
+        prompts_.asked,
+        QStringList{"error|Term_QX_Fentix_232|Firmware update is allowed \rat 115200 Baud only."});
+    EXPECT_EQ(Count({0x64}), 0U);
+}
+
+TEST_F(UpdateTest, ClosingTheWindowWaitsForTheUpdate) {
+    const std::vector<std::uint8_t> image = Image(1);
+    prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(form_->FwUpdate().Running());
+    // The task disables Exit from its own thread, through the window thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->Actions().actExit->isEnabled(); }, 2000));
+    EXPECT_FALSE(form_->close());
+    EXPECT_TRUE(form_->isVisible());
+    ASSERT_EQ(prompts_.asked.size(), 2);
+    EXPECT_TRUE(prompts_.asked.back().startsWith(
+        "info|Term_QX_Fentix_232|A firmware update is still running."));
+    WaitUntilEnded();
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(texts_.back(), kSuccess);
+    EXPECT_TRUE(form_->close());
+}
+
+}  // namespace
+}  // namespace rcterm::test
