@@ -85,17 +85,9 @@ TEST_F(Connection, GoesOnlineAtOnceAndMirrorsTheAmplifier) {
 TEST_F(Connection, NoPortConfiguredFailsAtOnceThenOpensThePortDialog) {
     CreateForm();
     form_->Settings().comNumber = 0;
-    bool dialogSeen = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form_->ComDialog().isVisible()) {
-            dialogSeen = true;
-            form_->ComDialog().reject();
-        }
-    });
-    closer.start(20);
+    CloseComDialogWhenItOpens();
     form_->RequestConnectNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comDialogSeen_; }, 5000));
     EXPECT_EQ(prompts_.asked,
               QStringList{"error|Term_QX_Fentix_232|CAN'T OPEN SERIAL LINK...  #[1071]"});
     EXPECT_FALSE(form_->Connection().Online());
@@ -107,13 +99,7 @@ TEST_F(Connection, NoPortConfiguredFailsAtOnceThenOpensThePortDialog) {
 TEST_F(Connection, AbortWhileThePortNeverAppears) {
     CreateForm();
     form_->Settings().comNumber = 77;  // /dev/ttyS76: not there
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form_->ComDialog().isVisible()) {
-            form_->ComDialog().reject();
-        }
-    });
-    closer.start(20);
+    CloseComDialogWhenItOpens();
     form_->RequestConnectNow();
     QProgressBar* bar = form_->WaitForm().pbWait;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 9; }, 5000));

@@ -5,6 +5,7 @@
 
 #include "app/connection_control.h"
 #include "app/program_description.h"
+#include "dialogs/dlg_com_port.h"
 
 namespace rcterm::test {
 
@@ -62,6 +63,16 @@ void TerminalFixture::WaitForPolls(std::size_t polls) {
 QString TerminalFixture::SettingsFile() const {
     return configDir_.path() + "/Dravik/" + QString::fromStdString(SerialProgram().settingsKey) +
            ".conf";
+}
+
+void TerminalFixture::CloseComDialogWhenItOpens() {
+    QObject::connect(&comDialogCloser_, &QTimer::timeout, [this] {
+        if (form_ && form_->ComDialog().isVisible()) {
+            comDialogSeen_ = true;
+            form_->ComDialog().reject();
+        }
+    });
+    comDialogCloser_.start(20);
 }
 
 std::vector<std::uint8_t> TerminalFixture::KeyCodesReceived() const {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "app/mainform.h"
@@ -31,6 +32,9 @@ class TerminalFixture : public testing::Test {
     void WaitForPolls(std::size_t polls);
 
     QString SettingsFile() const;
+    // Cancels the COM port dialog whenever it opens (it is modal); comDialogSeen_ tells it did.
+    void CloseComDialogWhenItOpens();
+
     // The one-byte codes the simulator received, polls and the going-online code left out.
     std::vector<std::uint8_t> KeyCodesReceived() const;
 
@@ -40,6 +44,8 @@ class TerminalFixture : public testing::Test {
     QtWindowThread windowThread_;
     RecordingPrompts prompts_;
     std::unique_ptr<TForm1> form_;
+    QTimer comDialogCloser_;
+    bool comDialogSeen_ = false;
 };
 
 }  // namespace rcterm::test

@@ -279,17 +279,9 @@ TEST_F(UpdateTest, CancelledDialogSends100Then101AndKeepsPolling) {
 
 TEST_F(UpdateTest, OtherBaudRateDisconnectsAndOpensTheComPortDialog) {
     form_->Settings().baudIndex = 5;
-    bool dialogSeen = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form_->ComDialog().isVisible()) {
-            dialogSeen = true;
-            form_->ComDialog().reject();
-        }
-    });
-    closer.start(20);
+    CloseComDialogWhenItOpens();
     form_->Actions().actLoadUpdate->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return comDialogSeen_; }, 5000));
     EXPECT_FALSE(form_->Connection().Online());
     EXPECT_FALSE(form_->FwUpdate().Running());
     EXPECT_EQ(
