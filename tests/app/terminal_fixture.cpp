@@ -13,8 +13,7 @@ using namespace std::chrono_literals;
 
 void TerminalFixture::SetUp() {
     ASSERT_TRUE(configDir_.isValid());
-    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", configDir_.path().toUtf8());
+    configHome_.emplace("XDG_CONFIG_HOME", configDir_.path().toStdString());
     // QSettings reads XDG_CONFIG_HOME once per process; each test has a folder of its own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir_.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
@@ -30,11 +29,7 @@ void TerminalFixture::TearDown() {
         form_.reset();
     }
     sim_.reset();
-    if (savedConfigHome_.isNull()) {
-        qunsetenv("XDG_CONFIG_HOME");
-    } else {
-        qputenv("XDG_CONFIG_HOME", savedConfigHome_);
-    }
+    configHome_.reset();
 }
 
 void TerminalFixture::CreateForm() {

@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "app/mainform.h"
 #include "app/qt_window_thread.h"
 #include "sim/amp_simulator.h"
 #include "support/recording_prompts.h"
+#include "support/scoped_env.h"
 
 namespace rcterm::test {
 
@@ -39,7 +41,7 @@ class TerminalFixture : public testing::Test {
     std::vector<std::uint8_t> KeyCodesReceived() const;
 
     QTemporaryDir configDir_;
-    QByteArray savedConfigHome_;
+    std::optional<ScopedEnv> configHome_;
     std::unique_ptr<sim::AmpSimulator> sim_;
     QtWindowThread windowThread_;
     RecordingPrompts prompts_;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace rcterm::test {
 
@@ -11,11 +12,8 @@ namespace rcterm::test {
 class TempConfig {
   public:
     TempConfig();
-    ~TempConfig();
-    TempConfig(const TempConfig&) = delete;
-    TempConfig& operator=(const TempConfig&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
     std::filesystem::path Ports() const;
     std::filesystem::path ById() const;
     std::filesystem::path Sysfs() const;
@@ -24,8 +22,8 @@ class TempConfig {
     static void Link(const std::filesystem::path& path, const std::filesystem::path& target);
 
   private:
-    std::filesystem::path root_;
-    std::optional<std::string> savedConfigHome_;
+    TempFolder folder_;
+    ScopedEnv configHome_;
 };
 
 }  // namespace rcterm::test

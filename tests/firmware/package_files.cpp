@@ -1,28 +1,15 @@
 #include "package_files.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 namespace rcterm::test {
 
-PackageFiles::PackageFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rcterm-pk-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    root_ = pattern;
-}
-
-PackageFiles::~PackageFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
+PackageFiles::PackageFiles() : folder_("rcterm-pk") {}
 
 std::string PackageFiles::Path(const std::string& name) const {
-    return (root_ / name).string();
+    return (folder_.Path() / name).string();
 }
 
 std::string PackageFiles::Write(const std::string& name,

@@ -5,22 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace rcterm::test {
 
 // A fresh folder for one test's package files; removed with everything in it at the end.
 class PackageFiles {
   public:
     PackageFiles();
-    ~PackageFiles();
-    PackageFiles(const PackageFiles&) = delete;
-    PackageFiles& operator=(const PackageFiles&) = delete;
 
     // Writes the bytes to a file of the folder and returns its full path.
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::string Path(const std::string& name) const;
 
   private:
-    std::filesystem::path root_;
+    TempFolder folder_;
 };
 
 // An image of the given size whose bytes differ from block to block and within a block.

@@ -205,14 +205,7 @@ TEST_F(KeyFormKeys, TypedCharactersClickTheButtonOfTheirAccelerator) {
 }
 
 TEST_F(KeyFormKeys, HeldAndReleaseOfEachModifier) {
-    const struct {
-        KeypadButton* button;
-        Modifier modifier;
-    } cases[] = {{form.sb_Display, Modifier::Display},
-                 {form.sb_Operate, Modifier::Operate},
-                 {form.sb_Power, Modifier::Power},
-                 {form.sb_CAT, Modifier::CAT}};
-    for (const auto& c : cases) {
+    for (const ModifierButton& c : ModifierButtons()) {
         SCOPED_TRACE(c.button->objectName().toStdString());
         c.button->Toggle();
         EXPECT_EQ(form.Held(), c.modifier);

@@ -37,14 +37,7 @@ TEST_F(KeyFormMouse, RightClickLatchesAModifierWithoutSending) {
 }
 
 TEST_F(KeyFormMouse, EachModifierLatchesAndTheLatchesExcludeEachOther) {
-    const struct {
-        KeypadButton* button;
-        Modifier modifier;
-    } cases[] = {{form.sb_Display, Modifier::Display},
-                 {form.sb_Operate, Modifier::Operate},
-                 {form.sb_Power, Modifier::Power},
-                 {form.sb_CAT, Modifier::CAT}};
-    for (const auto& c : cases) {
+    for (const ModifierButton& c : ModifierButtons()) {
         ClickAt(*c.button, Qt::RightButton);
         EXPECT_EQ(form.Held(), c.modifier);
         EXPECT_EQ(PressedButtons(form), QStringList{c.button->objectName()});

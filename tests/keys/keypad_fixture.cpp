@@ -84,6 +84,13 @@ KeyFormTest::KeyFormTest() {
     EnableKeyActions(actions, true);
 }
 
+std::array<KeyFormTest::ModifierButton, 4> KeyFormTest::ModifierButtons() const {
+    return {{{form.sb_Display, Modifier::Display},
+             {form.sb_Operate, Modifier::Operate},
+             {form.sb_Power, Modifier::Power},
+             {form.sb_CAT, Modifier::CAT}}};
+}
+
 void KeyFormTest::SetUp() {
     ShowWindow(form, true);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -60,6 +61,13 @@ class KeyFormTest : public testing::Test {
   protected:
     KeyFormTest();
     void SetUp() override;
+
+    // The four modifier buttons with the modifier each one holds.
+    struct ModifierButton {
+        KeypadButton* button;
+        Modifier modifier;
+    };
+    std::array<ModifierButton, 4> ModifierButtons() const;
 
     QWidget owner;
     MainActions actions{SerialProgram(), &owner};

@@ -1,10 +1,12 @@
 #include "platform/com_port_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace rcterm {
 namespace {
@@ -14,32 +16,14 @@ namespace fs = std::filesystem;
 // Points XDG_CONFIG_HOME and HOME at a fresh folder for one test.
 class ComPortPath : public testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("rcterm-com-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "config" / "Dravik" / "ports");
-        SaveAndSet("XDG_CONFIG_HOME", (root_ / "config").string());
-        SaveAndSet("HOME", (root_ / "home").string());
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        fs::remove_all(root_);
-    }
-    void SaveAndSet(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
+    ComPortPath() { fs::create_directories(root_ / "config" / "Dravik" / "ports"); }
+
     std::string Ports() const { return (root_ / "config" / "Dravik" / "ports").string(); }
 
-    fs::path root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    test::TempFolder folder_{"rcterm-com"};
+    const fs::path root_ = folder_.Path();
+    test::ScopedEnv configHome_{"XDG_CONFIG_HOME", (root_ / "config").string()};
+    test::ScopedEnv home_{"HOME", (root_ / "home").string()};
 };
 
 TEST_F(ComPortPath, WithoutAnEntryComNIsTtySOfNMinusOne) {
