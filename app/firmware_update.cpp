@@ -116,10 +116,15 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         return;
     }
     packagePath_ = path->toStdString();
-    // From here until the clean-up the link is the update's alone: the actions that could send
-    // a key, pulse the line or end the connection are off before the task starts.
-    DisableActions();
+    // From here until the clean-up the link is the update's alone. The poller's last callbacks
+    // run while it is stopped and may enable Firmware update again, so the actions that could
+    // send a key, pulse the line or end the connection go off after that, before the task starts.
     connection_.TakeLinkForUpdate();
+    if (connection_.Link() != link) {
+        connection_.ReturnLinkFromUpdate();  // a link failure ended the connection meanwhile
+        return;
+    }
+    DisableActions();
     WaitForEnd();
     new TFW_UpdateThread([this](WorkerThread& sender) { UpdateNotify(sender); },
                          [this, link, packagePath = packagePath_](WorkerThread& sender) {
