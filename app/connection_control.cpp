@@ -236,8 +236,8 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
 }
 
 void ConnectionControl::PowerOn() {
-    if (!link_) {
-        return;  // no line to pulse while offline
+    if (!link_ || updateOwnsLink_) {
+        return;  // no line to pulse while offline, and no pulse in the middle of an update
     }
     StopPoller();
     if (powerOnRunning_) {
@@ -263,7 +263,7 @@ void ConnectionControl::PowerOnTask(TFW_UpdateThread& task) {
                 return;
             }
             powerOnRunning_ = false;
-            if (online_) {
+            if (online_ && !updateOwnsLink_) {
                 StartPoller();
             }
         });
@@ -276,6 +276,12 @@ void ConnectionControl::WaitForPowerOn() {
         dispatcher_.WaitFor(*powerOnTask_);
         powerOnTask_.reset();
     }
+}
+
+void ConnectionControl::TakeLinkForUpdate() {
+    updateOwnsLink_ = true;
+    WaitForPowerOn();
+    StopPoller();
 }
 
 void ConnectionControl::actCloseExecute() {

@@ -36,7 +36,15 @@ class ConnectionControl final : public QObject {
 
     // ON: stops the poller, pulses the power-on line on a task of its own and starts the poller
     // again. Presses during a pulse are queued behind it, so exactly one poller results.
+    // While the firmware update owns the link it does nothing.
     void PowerOn();
+    // Waits for a running ON pulse to end (its queued presses are dropped); its poller follows.
+    void WaitForPowerOn();
+
+    // The firmware update takes the link for itself: a running pulse ends first, the poller
+    // stops, and neither ON nor the end of a pulse starts one until the update gives it back.
+    void TakeLinkForUpdate();
+    void ReturnLinkFromUpdate() { updateOwnsLink_ = false; }
 
     // Before the main window goes away: ends a running connect task (as "Abort process"
     // does), stops the poller and closes the link, so no worker outlives the window.
@@ -88,7 +96,6 @@ class ConnectionControl final : public QObject {
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
     void PowerOnTask(TFW_UpdateThread& task);
-    void WaitForPowerOn();
     void StopWorkersAndCloseLink();
 
     TForm1& form_;
@@ -107,6 +114,7 @@ class ConnectionControl final : public QObject {
     bool pollerPaused_ = false;  // Freeze is checked
     bool powerOnRunning_ = false;
     int pulsesPending_ = 0;
+    bool updateOwnsLink_ = false;
     std::atomic<std::size_t> goodPolls_{0};
     std::atomic<std::size_t> lostPolls_{0};
     std::atomic<std::size_t> discardedPolls_{0};

@@ -19,6 +19,7 @@
 #include "link/ft_exception.h"
 #include "link/short_replies.h"
 #include "link/transport.h"
+#include "platform/regular_file.h"
 
 namespace rcterm {
 
@@ -87,8 +88,7 @@ void FirmwareUpdate::WaitForEnd() {
 }
 
 void FirmwareUpdate::actLoadUpdateExecute() {
-    Transport* link = connection_.Link();
-    if (Running() || !connection_.Online() || link == nullptr) {
+    if (Running() || !connection_.Online() || connection_.Link() == nullptr) {
         return;
     }
     const QString caption = QString::fromStdString(description_.messageCaption);
@@ -99,15 +99,32 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         form_.actConfigureConnectionExecute();
         return;
     }
-    SendKey(*link, description_.link, kCodePrepareUpdate);
+    // A pulse of ON still under way ends first: no key code goes out in the middle of it.
+    connection_.WaitForPowerOn();
+    if (Transport* link = connection_.Link()) {
+        SendKey(*link, description_.link, kCodePrepareUpdate);
+    }
     const std::optional<QString> path =
         prompts_.ChooseOpenFile("Open Package file", "Package file (.pk4)|*.pk4");
+    // The dialog runs the event loop: look at the link again, it may have gone meanwhile.
+    Transport* link = connection_.Link();
+    if (link == nullptr || !connection_.Online()) {
+        return;
+    }
     if (!path) {
         SendKey(*link, description_.link, kCodeGoOnline);
         return;
     }
     packagePath_ = path->toStdString();
-    connection_.StopPoller();
+    // From here until the clean-up the link is the update's alone. The poller's last callbacks
+    // run while it is stopped and may enable Firmware update again, so the actions that could
+    // send a key, pulse the line or end the connection go off after that, before the task starts.
+    connection_.TakeLinkForUpdate();
+    if (connection_.Link() != link) {
+        connection_.ReturnLinkFromUpdate();  // a link failure ended the connection meanwhile
+        return;
+    }
+    DisableActions();
     WaitForEnd();
     new TFW_UpdateThread([this](WorkerThread& sender) { UpdateNotify(sender); },
                          [this, link, packagePath = packagePath_](WorkerThread& sender) {
@@ -130,19 +147,19 @@ void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
 // Every path ends in the same clean-up: the link goes back to the poller and the window's
 // actions return, whatever step failed.
 void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
-    task.Synchronize([this] { DisableActions(); });
     PackageReader reader;
     try {
         task.SetStatus(kTextValidating);
         const std::uint8_t headerKey = QueryHeaderKey(link);
-        reader.OpenPackage(path, headerKey, !description_.update.queriesIdentity);
+        reader.OpenPackage(RegularFile::Open(path), path, headerKey,
+                           !description_.update.queriesIdentity);
         const int blocks = reader.ValidatePackage();
         task.SetStatus(kTextStarting);
         EnterBootLoader(link, path);
         SendBlocks(task, link, reader, blocks, path);
         VerifyPackage(link, reader.PackageSum(), path);
         task.SetStatus(kTextSuccess);
-        Restart(task, link);
+        Restart(link);
     } catch (const Upd_Exception& error) {
         task.SetStatus(kTextFailed);
         const QString message = QString::fromStdString(error.what());
@@ -189,7 +206,7 @@ void FirmwareUpdate::SendBlocks(TFW_UpdateThread& task, Transport& link, Package
     const int step = kProgressScale / blocks;
     int progress = 0;
     for (int i = 0; i < blocks; ++i) {
-        const PackageBlock block = reader.ReadNextBlock();
+        const PackageBlock& block = reader.ReadNextBlock();
         bool selected = false;
         for (int attempt = 0; attempt < kSelectAttempts && !selected; ++attempt) {
             Write(link, BlockSelectFrame(block.id));
@@ -226,15 +243,10 @@ void FirmwareUpdate::VerifyPackage(Transport& link, std::uint32_t packageSum,
     }
 }
 
-void FirmwareUpdate::Restart(TFW_UpdateThread& task, Transport& link) {
+// The poller that follows the pulse is started by the clean-up, which comes right after.
+void FirmwareUpdate::Restart(Transport& link) {
     Write(link, RestartFrame(description_.link));
     link.PulseDtr();
-    // The poller belongs to the window thread, like all its bookkeeping.
-    task.Synchronize([this] {
-        if (connection_.Online()) {
-            connection_.StartPoller();
-        }
-    });
 }
 
 void FirmwareUpdate::RaiseBootLoaderError(const std::string& path, int location) {
@@ -255,6 +267,7 @@ void FirmwareUpdate::DisableActions() {
 }
 
 void FirmwareUpdate::CleanUp() {
+    connection_.ReturnLinkFromUpdate();
     MainActions& actions = form_.Actions();
     actions.actExit->setEnabled(true);
     actions.actKeypad->setEnabled(true);

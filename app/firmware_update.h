@@ -52,10 +52,10 @@ class FirmwareUpdate {
     void SendBlocks(TFW_UpdateThread& task, Transport& link, PackageReader& reader, int blocks,
                     const std::string& path);
     void VerifyPackage(Transport& link, std::uint32_t packageSum, const std::string& path);
-    void Restart(TFW_UpdateThread& task, Transport& link);
+    void Restart(Transport& link);
     void RaiseBootLoaderError(const std::string& path, int location);
 
-    // Window thread: the actions of step one and their return at the end.
+    // Window thread: the actions taken away while the update owns the link, and their return.
     void DisableActions();
     void CleanUp();
 

@@ -9,20 +9,14 @@
 
 namespace rcterm {
 
-void PackageReader::FileCloser::operator()(std::FILE* file) const {
-    std::fclose(file);
-}
-
-void PackageReader::OpenPackage(const std::string& path, std::uint8_t headerKey,
-                                bool plainHeaderOnly) {
+void PackageReader::OpenPackage(std::unique_ptr<PackageFile> file, const std::string& path,
+                                std::uint8_t headerKey, bool plainHeaderOnly) {
     ClosePackage();
     path_ = path;
     usbFormat_ = plainHeaderOnly;
-    blockCount_ = 0;
-    blocksRead_ = 0;
     validated_ = false;
     packageSum_ = 0;
-    file_.reset(std::fopen(path.c_str(), "rb"));
+    file_ = std::move(file);
     if (!file_) {
         Fail(kPackageOpenError);
     }
@@ -41,59 +35,57 @@ int PackageReader::ValidatePackage() {
     if (!file_) {
         Fail(kPackageReadError);
     }
-    int count = 0;
+    std::vector<PackageBlock> blocks;
     std::uint32_t runningSum = 0;
-    std::array<std::uint8_t, kBlockDataSize> data{};
     for (;;) {
-        std::uint8_t marker = 0;
-        ReadExactly(&marker, 1);
-        if (marker == kEndMarker) {
+        PackageBlock block;
+        ReadExactly(&block.id, 1);
+        if (block.id == kEndMarker) {
             break;
         }
-        if (count == std::numeric_limits<int>::max()) {
+        if (blocks.size() == static_cast<std::size_t>(std::numeric_limits<int>::max())) {
             Fail(kPackageReadError);
         }
-        ++count;
-        ReadExactly(data.data(), data.size());
-        const std::uint32_t blockSum = ReadSum();
-        if (ByteSum(data) != blockSum) {
+        ReadExactly(block.data.data(), block.data.size());
+        block.sum = ReadSum();
+        if (ByteSum(block.data) != block.sum) {
             Fail(kPackageConsistencyError, kBlockSumLocation);
         }
-        runningSum += blockSum;
+        runningSum += block.sum;
+        blocks.push_back(block);
     }
     const std::uint32_t packageSum = ReadSum();
     if (packageSum != runningSum) {
         Fail(kPackageConsistencyError, kPackageSumLocation);
     }
     // A package without blocks would leave nothing to send; refuse it before the boot loader.
-    if (count == 0) {
+    if (blocks.empty()) {
         Fail(kPackageConsistencyError);
     }
-    if (std::fseek(file_.get(), static_cast<long>(kPackageHeaderSize), SEEK_SET) != 0) {
-        Fail(kPackageReadError);
-    }
-    blockCount_ = count;
+    // Nothing is read from the file again: a copy being written over it now cannot reach the
+    // boot loader.
+    file_.reset();
+    blocks_ = std::move(blocks);
     blocksRead_ = 0;
     validated_ = true;
     packageSum_ = packageSum;
-    return count;
+    return static_cast<int>(blocks_.size());
 }
 
-PackageBlock PackageReader::ReadNextBlock() {
-    // Past the validated blocks lies the end marker, never a block to send.
-    if (!file_ || !validated_ || blocksRead_ >= blockCount_) {
+const PackageBlock& PackageReader::ReadNextBlock() {
+    // Past the checked blocks lies the end marker, never a block to send.
+    if (!validated_ || blocksRead_ >= blocks_.size()) {
         Fail(kPackageReadError);
     }
-    PackageBlock block;
-    ReadExactly(&block.id, 1);
-    ReadExactly(block.data.data(), block.data.size());
-    block.sum = ReadSum();
-    ++blocksRead_;
-    return block;
+    return blocks_[blocksRead_++];
 }
 
 void PackageReader::ClosePackage() {
     file_.reset();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blocksRead_ = 0;
+    validated_ = false;
 }
 
 void PackageReader::Fail(int code, int location) {
@@ -102,7 +94,7 @@ void PackageReader::Fail(int code, int location) {
 }
 
 void PackageReader::ReadExactly(std::uint8_t* bytes, std::size_t count) {
-    if (std::fread(bytes, 1, count, file_.get()) != count) {
+    if (file_->Read(bytes, count) != count) {
         Fail(kPackageReadError);
     }
 }

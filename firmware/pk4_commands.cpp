@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "firmware/package_builder.h"
@@ -10,6 +11,7 @@
 #include "firmware/package_reader.h"
 #include "firmware/pk4_command_line.h"
 #include "firmware/upd_exception.h"
+#include "platform/regular_file.h"
 
 namespace rcterm {
 
@@ -28,12 +30,11 @@ struct HeaderKind {
 };
 
 HeaderKind ClassifyHeader(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const std::unique_ptr<RegularFile> file = RegularFile::Open(path);
     RaisePackageError(!file, kPackageOpenError, path);
     PackageHeader header{};
-    file.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    RaisePackageError(file.gcount() != static_cast<std::streamsize>(header.size()),
-                      kPackageReadError, path);
+    RaisePackageError(file->Read(header.data(), header.size()) != header.size(), kPackageReadError,
+                      path);
     if (HasHeaderTag(header)) {
         return {"plain", kHeaderMask};
     }
@@ -50,11 +51,11 @@ int Info(const Pk4CommandLine& line, std::ostream& out) {
     const HeaderKind kind = ClassifyHeader(line.input);
     out << "header: " << kind.description << '\n';
     PackageReader reader;
-    reader.OpenPackage(line.input, kind.headerKey, false);
+    reader.OpenPackage(RegularFile::Open(line.input), line.input, kind.headerKey, false);
     const int count = reader.ValidatePackage();
     out << "blocks: " << count << '\n';
     for (int i = 1; i <= count; ++i) {
-        const PackageBlock block = reader.ReadNextBlock();
+        const PackageBlock& block = reader.ReadNextBlock();
         out << "  block " << i << ": id " << Hex(block.id, 2) << ", sum " << Hex(block.sum, 8)
             << '\n';
     }
@@ -64,7 +65,8 @@ int Info(const Pk4CommandLine& line, std::ostream& out) {
 
 int Verify(const Pk4CommandLine& line, std::ostream& out) {
     PackageReader reader;
-    reader.OpenPackage(line.input, line.model.value_or(kHeaderMask), line.usb);
+    reader.OpenPackage(RegularFile::Open(line.input), line.input, line.model.value_or(kHeaderMask),
+                       line.usb);
     const int count = reader.ValidatePackage();
     out << "valid: " << count << (count == 1 ? " block" : " blocks") << ", package sum "
         << Hex(reader.PackageSum(), 8) << '\n';

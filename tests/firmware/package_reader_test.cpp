@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "firmware/upd_exception.h"
 #include "package_files.h"
+#include "platform/regular_file.h"
+#include "support/fifo.h"
 
 namespace rcterm {
 namespace {
@@ -28,6 +31,11 @@ std::string Failure(const std::function<void()>& call) {
         return error.what();
     }
     return "";
+}
+
+// Opens the package as the update does.
+void Open(PackageReader& reader, const std::string& path, std::uint8_t headerKey, bool plainOnly) {
+    reader.OpenPackage(RegularFile::Open(path), path, headerKey, plainOnly);
 }
 
 std::size_t BlockAt(int index) {
@@ -68,7 +76,7 @@ TEST(PackageReader, HeaderTest) {
         const std::string path = files.Write("header.pk4", package);
         PackageReader reader;
         const std::string failure = Failure([&] {
-            reader.OpenPackage(path, c.headerKey, c.plainOnly);
+            Open(reader, path, c.headerKey, c.plainOnly);
             EXPECT_EQ(reader.ValidatePackage(), 1) << c.name;
         });
         EXPECT_EQ(failure, c.accepted ? "" : PackageErrorMessage(kPackageAuthError, path, 0, false))
@@ -107,7 +115,7 @@ TEST(PackageReader, ValidationFailures) {
             const std::string path = files.Write("damaged.pk4", package);
             PackageReader reader;
             const std::string failure = Failure([&] {
-                reader.OpenPackage(path, kNoIdentityReply, usb);
+                Open(reader, path, kNoIdentityReply, usb);
                 reader.ValidatePackage();
             });
             EXPECT_EQ(failure, PackageErrorMessage(c.code, path, c.location, usb)) << c.name;
@@ -121,11 +129,23 @@ TEST(PackageReader, UnopenableFileIsCodeZero) {
     PackageFiles files;
     const std::string path = files.Path("missing.pk4");
     PackageReader reader;
-    EXPECT_EQ(Failure([&] { reader.OpenPackage(path, kNoIdentityReply, false); }),
+    EXPECT_EQ(Failure([&] { Open(reader, path, kNoIdentityReply, false); }),
               "I/O error while opening file:\n  " + path);
 }
 
-TEST(PackageReader, TransferPassGivesTheBlocksInFileOrderAfterValidation) {
+TEST(PackageReader, WhatIsNotARegularFileIsRefusedAtOnce) {
+    PackageFiles files;
+    const test::Fifo fifo(files.Path("fifo.pk4"));
+    const std::string folder = files.Path("folder.pk4");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo.Path(), folder, std::string("/dev/null")}) {
+        PackageReader reader;
+        EXPECT_EQ(Failure([&] { Open(reader, path, kNoIdentityReply, false); }),
+                  PackageErrorMessage(kPackageOpenError, path, 0, false));
+    }
+}
+
+TEST(PackageReader, TransferPassGivesTheCheckedBlocksWhateverTheFileBecomes) {
     PackageFiles files;
     const Bytes image = TestImage(2 * 4096 + 1);
     Bytes package = BuildPackage(image, {{0x30, 0x10, 0x20}, kModel});
@@ -133,12 +153,19 @@ TEST(PackageReader, TransferPassGivesTheBlocksInFileOrderAfterValidation) {
     const std::string path = files.Write("three.pk4", package);
 
     PackageReader reader;
-    reader.OpenPackage(path, kModel, false);
+    Open(reader, path, kModel, false);
     ASSERT_EQ(reader.ValidatePackage(), 3);
+    // Another copy written over the checked one: shifted by a byte, so that its first block id
+    // would be the end marker, and with other firmware.
+    Bytes other = BuildPackage(TestImage(3 * 4096), {{0xFE, 0x01, 0x02}, kModel});
+    other.insert(other.begin() + kPackageHeaderSize, 0xFF);
+    files.Write("three.pk4", other);
+    EXPECT_FALSE(FileIsOpen(path)) << "nothing is read from the file after the check";
+
     std::uint32_t total = 0;
     const std::uint8_t ids[] = {0x30, 0x10, 0x20};
     for (int i = 0; i < 3; ++i) {
-        const PackageBlock block = reader.ReadNextBlock();
+        const PackageBlock& block = reader.ReadNextBlock();
         EXPECT_EQ(block.id, ids[i]);
         for (std::size_t j = 0; j < kBlockDataSize; ++j) {
             const std::size_t at = static_cast<std::size_t>(i) * kBlockDataSize + j;
@@ -159,14 +186,12 @@ TEST(PackageReader, FileIsClosedByClosePackageAndByTheDestructor) {
     const std::string path = files.Write("one.pk4", BuildPackage(TestImage(10)));
     {
         PackageReader reader;
-        reader.OpenPackage(path, kNoIdentityReply, false);
+        Open(reader, path, kNoIdentityReply, false);
         EXPECT_TRUE(FileIsOpen(path));
         reader.ClosePackage();
         EXPECT_FALSE(FileIsOpen(path));
         reader.ClosePackage();
-        reader.OpenPackage(path, kNoIdentityReply, false);
-        ASSERT_EQ(reader.ValidatePackage(), 1);
-        EXPECT_TRUE(FileIsOpen(path));
+        Open(reader, path, kNoIdentityReply, false);
     }
     EXPECT_FALSE(FileIsOpen(path));
 }
@@ -178,7 +203,7 @@ TEST(PackageReader, PackageSumWrapsModulo2To32) {
     const Bytes package = BuildPackage(Bytes(kBlocks * kBlockDataSize, 0xFF));
     const std::string path = files.Write("large.pk4", package);
     PackageReader reader;
-    reader.OpenPackage(path, kNoIdentityReply, false);
+    Open(reader, path, kNoIdentityReply, false);
     EXPECT_EQ(reader.ValidatePackage(), static_cast<int>(kBlocks));
     const std::uint64_t total = std::uint64_t{kBlocks} * 4096 * 255;
     ASSERT_GT(total, 0xFFFFFFFFu);

@@ -9,6 +9,7 @@
 #include "firmware/package_errors.h"
 #include "firmware/pk4_commands.h"
 #include "package_files.h"
+#include "support/fifo.h"
 
 namespace rcterm {
 namespace {
@@ -87,6 +88,18 @@ TEST(Pk4, CorruptPackageFailsWithTheTerminalsMessage) {
                   PackageErrorMessage(kPackageConsistencyError, package, 1519, usb) + "\n");
     }
     EXPECT_EQ(RunProgram(files, "info " + Quoted(package)).status, 1);
+}
+
+TEST(Pk4, AFifoIsRefusedLikeInTheTerminal) {
+    PackageFiles files;
+    const test::Fifo fifo(files.Path("fifo.pk4"));
+    for (const char* command : {"info", "verify"}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunPk4({command, fifo.Path()}, out, err), 1) << command;
+        EXPECT_EQ(err.str(), PackageErrorMessage(kPackageOpenError, fifo.Path(), 0, false) + "\n")
+            << command;
+    }
 }
 
 TEST(Pk4, ScrambledPackageOpensOnlyForItsModel) {

@@ -18,6 +18,9 @@
 #include "dialogs/dlg_com_port.h"
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
+#include "keys/key_codes.h"
+#include "support/fifo.h"
+#include "support/recording_transport.h"
 
 namespace rcterm::test {
 namespace {
@@ -48,14 +51,25 @@ std::vector<std::uint8_t> Image(std::size_t blocks) {
     return image;
 }
 
-// The online window with a package at hand; the simulator's record starts at the update.
+// The online window with a package at hand; the simulator's record starts at the update. The
+// link is watched from our side too: a pseudo-terminal has no DTR line to see the pulses on.
 class UpdateTest : public TerminalFixture {
   protected:
     void SetUp() override {
         TerminalFixture::SetUp();
+        CreateForm();
+        form_->Connection().SetLinkDecorator([this](std::unique_ptr<Transport> port) {
+            auto watched = std::make_unique<RecordingTransport>(std::move(port));
+            link_ = watched.get();
+            return watched;
+        });
         ConnectToSimulator();
-        form_->FwUpdate().SetStatusObserver(
-            [this](const std::string& text) { texts_.push_back(text); });
+        form_->FwUpdate().SetStatusObserver([this](const std::string& text) {
+            texts_.push_back(text);
+            if (onStatus_) {
+                onStatus_(text);
+            }
+        });
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return form_->Actions().actLoadUpdate->isEnabled(); }, 5000));
         sim_->clearFrames();
@@ -120,7 +134,57 @@ class UpdateTest : public TerminalFixture {
         return "error|Term_QX_Fentix_232|" + QString::fromStdString(message);
     }
 
+    // The time of the first write of these bytes, framed as one command.
+    RecordingTransport::Clock::time_point WriteTime(const Payload& payload) const {
+        for (const RecordingTransport::Write& write : link_->Writes()) {
+            if (write.bytes == CommandFrame(payload)) {
+                return write.time;
+            }
+        }
+        ADD_FAILURE() << "never written";
+        return {};
+    }
+
+    // How many display polls went out between the two moments.
+    std::size_t PollsBetween(RecordingTransport::Clock::time_point from,
+                             RecordingTransport::Clock::time_point to) const {
+        std::size_t polls = 0;
+        for (const RecordingTransport::Write& write : link_->Writes()) {
+            if (write.bytes == CommandFrame({kPoll}) && write.time > from && write.time < to) {
+                ++polls;
+            }
+        }
+        return polls;
+    }
+
+    static std::vector<std::uint8_t> CommandFrame(const Payload& payload) {
+        std::vector<std::uint8_t> frame = {0x55, 0x55, 0x55,
+                                           static_cast<std::uint8_t>(payload.size())};
+        std::uint8_t check = 0;
+        for (const std::uint8_t byte : payload) {
+            frame.push_back(byte);
+            check = static_cast<std::uint8_t>(check + byte);
+        }
+        frame.push_back(check);
+        return frame;
+    }
+
+    // Nothing of the window may reach the link while the update has it.
+    void ExpectLinkOwnedByTheUpdate(const std::string& when) {
+        EXPECT_FALSE(form_->Connection().PollerRunning()) << when;
+        MainActions& a = form_->Actions();
+        for (QAction* action :
+             {a.actClose, a.actExit, a.actKeypad, a.actJKeypad, a.actLoadUpdate}) {
+            EXPECT_FALSE(action->isEnabled()) << when << ' ' << action->objectName().toStdString();
+        }
+        for (QAction* key : a.keyActions) {
+            EXPECT_FALSE(key->isEnabled()) << when << ' ' << key->objectName().toStdString();
+        }
+    }
+
+    RecordingTransport* link_ = nullptr;
     std::vector<std::string> texts_;
+    std::function<void(const std::string&)> onStatus_;
 };
 
 TEST_F(UpdateTest, FlashesAPackageBlockByBlockAndGoesBackOnline) {
@@ -295,8 +359,7 @@ TEST_F(UpdateTest, ClosingTheWindowWaitsForTheUpdate) {
     prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
     form_->Actions().actLoadUpdate->trigger();
     ASSERT_TRUE(form_->FwUpdate().Running());
-    // The task disables Exit from its own thread, through the window thread.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->Actions().actExit->isEnabled(); }, 2000));
+    EXPECT_FALSE(form_->Actions().actExit->isEnabled());
     EXPECT_FALSE(form_->close());
     EXPECT_TRUE(form_->isVisible());
     ASSERT_EQ(prompts_.asked.size(), 2);
@@ -306,6 +369,85 @@ TEST_F(UpdateTest, ClosingTheWindowWaitsForTheUpdate) {
     EXPECT_EQ(sim_->firmwareImage(), image);
     EXPECT_EQ(texts_.back(), kSuccess);
     EXPECT_TRUE(form_->close());
+}
+
+TEST_F(UpdateTest, NothingElseReachesTheLinkFromTheStartOfTheTaskToItsCleanUp) {
+    const std::vector<std::uint8_t> image = Image(2);
+    prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
+    onStatus_ = [this](const std::string& text) {
+        ExpectLinkOwnedByTheUpdate(text);
+        // ON is disabled like every key: it must neither pulse the line nor start a poller.
+        form_->Actions().Key(KeyAction::On)->trigger();
+    };
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(form_->FwUpdate().Running());
+    ExpectLinkOwnedByTheUpdate("before the task's first step");
+    WaitUntilEnded();
+    EXPECT_EQ(texts_.back(), kSuccess);
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(link_->Pulses().size(), 1U) << "only the restart pulse";
+    ExpectBackOnline();
+}
+
+TEST_F(UpdateTest, RestartPulseFollowsTheRestartCommandAndPollingResumesAfterIt) {
+    RunUpdate(WritePackage(BuildPackage(Image(1))));
+    ASSERT_EQ(link_->Pulses().size(), 1U);
+    const RecordingTransport::Pulse pulse = link_->Pulses()[0];
+    EXPECT_LT(WriteTime({0x67}), pulse.start);
+    EXPECT_EQ(PollsBetween(WriteTime({0x81}), pulse.end), 0U);
+    WaitForPolls(1);
+    EXPECT_GT(PollsBetween(pulse.end, RecordingTransport::Clock::now()), 0U);
+}
+
+// ON pressed twice, then the update chosen while the first pulse still runs: the pulse ends
+// before the update starts, the press queued behind it is dropped, and no poller or pulse comes
+// into the update.
+TEST_F(UpdateTest, AnOnPulseUnderWayEndsBeforeTheUpdateTakesTheLink) {
+    const std::vector<std::uint8_t> image = Image(2);
+    prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
+    form_->Actions().Key(KeyAction::On)->trigger();
+    form_->Actions().Key(KeyAction::On)->trigger();
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(form_->FwUpdate().Running());
+    WaitUntilEnded();
+    EXPECT_EQ(texts_.back(), kSuccess);
+    EXPECT_EQ(sim_->firmwareImage(), image);
+
+    const std::vector<RecordingTransport::Pulse> pulses = link_->Pulses();
+    ASSERT_EQ(pulses.size(), 2U) << "the ON pulse and the restart pulse";
+    EXPECT_GT(WriteTime({0x64}), pulses[0].end);
+    EXPECT_LT(WriteTime({0x67}), pulses[1].start);
+    EXPECT_EQ(PollsBetween(WriteTime({0x81}), pulses[1].end), 0U);
+    ExpectBackOnline();
+}
+
+// Another copy written over the package while it is being sent (an editor saving, a sync tool):
+// the boot loader gets the blocks that were checked, never the new bytes nor the end marker as
+// a block id.
+TEST_F(UpdateTest, APackageChangedOnDiskAfterItsCheckIsNotWhatIsSent) {
+    const std::vector<std::uint8_t> image = Image(2);
+    const QString path = WritePackage(BuildPackage(image));
+    std::vector<std::uint8_t> other = BuildPackage(Image(3));
+    other.insert(other.begin() + 5, 0xFF);
+    onStatus_ = [&](const std::string& text) {
+        if (text == kStarting) {
+            WritePackageFile(path.toStdString(), other);
+        }
+    };
+    RunUpdate(path);
+    EXPECT_EQ(texts_.back(), kSuccess);
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(sim_->blockIds(), (std::vector<std::uint8_t>{0, 1}));
+}
+
+TEST_F(UpdateTest, APackagePathThatIsAFifoIsRefusedAtOnce) {
+    const Fifo fifo(configDir_.path().toStdString() + "/fifo.pk4");
+    RunUpdate(QString::fromStdString(fifo.Path()));
+    EXPECT_EQ(Payloads(), (std::vector<Payload>{{0x64}, {0x81}, {0x65}}));
+    EXPECT_EQ(texts_, (std::vector<std::string>{kValidating, kFailed}));
+    EXPECT_EQ(prompts_.asked.back(),
+              ErrorLine(PackageErrorMessage(kPackageOpenError, fifo.Path(), 0, false)));
+    ExpectBackOnline();
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "firmware/package_file.h"
+
+namespace rcterm {
+
+PackageFile::~PackageFile() = default;
+
+}  // namespace rcterm
