@@ -142,14 +142,17 @@ bool MayOpen(const DeviceLookup& lookup, const std::string& path) {
     return access(path.c_str(), R_OK | W_OK) == 0;
 }
 
-// Names a group only where joining it would help: the group itself may read and write.
+// Names a group only where joining it would help: the group may read and write, and not
+// everybody may. Something else refuses a device that everybody may use (an ACL, a policy).
 std::string NoPermissionText(const SerialDeviceInfo& info) {
-    if (info.groupMayReadWrite && !info.group.empty()) {
-        return info.listedInGroup ? "no permission: log in again to use the group " + info.group
-                                  : "no permission: join the group " + info.group;
-    }
-    if (info.ownerMayReadWrite && !info.owner.empty()) {
-        return "no permission: only " + info.owner + " may open it";
+    if (!info.othersMayReadWrite) {
+        if (info.groupMayReadWrite && !info.group.empty()) {
+            return info.listedInGroup ? "no permission: log in again to use the group " + info.group
+                                      : "no permission: join the group " + info.group;
+        }
+        if (info.ownerMayReadWrite && !info.owner.empty()) {
+            return "no permission: only " + info.owner + " may open it";
+        }
     }
     return "no permission to open it";
 }
@@ -176,6 +179,7 @@ SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
     info.group = GroupName(status.st_gid);
     info.ownerMayReadWrite = (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
     info.groupMayReadWrite = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    info.othersMayReadWrite = (status.st_mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
     info.listedInGroup =
         !info.mayOpen && info.groupMayReadWrite && UserListedInGroup(status.st_gid);
     ReadUsbAttributes(lookup, ttyName, info);
