@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <chrono>
-#include <thread>
 
 #include "app/baud_rates.h"
 #include "app/main_actions.h"
@@ -42,16 +41,23 @@ ConnectionControl::ConnectionControl(TForm1& form, const ProgramDescription& des
       description_(description),
       prompts_(prompts),
       dispatcher_(dispatcher),
-      waitForm_(waitForm) {}
+      waitForm_(waitForm) {
+    connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
+}
 
 ConnectionControl::~ConnectionControl() {
     Shutdown();
 }
 
 void ConnectionControl::actOpenExecute() {
-    // The connect-now request may come from outside at any time; only an idle window connects.
-    if (online_ || Connecting()) {
+    // The connect-now request may come from outside at any time; only an idle window connects,
+    // and none that is closing.
+    if (online_ || Connecting() || ShuttingDown()) {
         return;
+    }
+    {
+        const std::lock_guard lock(abortMutex_);
+        abortConnect_ = false;
     }
     MainActions& actions = form_.Actions();
     waitForm_.move(form_.x() + 8, form_.y() + 50);
@@ -69,12 +75,16 @@ void ConnectionControl::actOpenExecute() {
 }
 
 void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate) {
+    // The second line of a failure message: what the last attempt met, so that an unplugged
+    // adapter and a missing permission read differently.
+    std::string lastFailure = comNumber == 0 ? "no COM port chosen" : "";
     try {
         int result = kStatusCantOpen;
         if (comNumber != 0) {
             const std::string device = ComPortDevicePath(comNumber);
             for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-                std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device);
+                std::string reason;
+                std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device, &reason);
                 task.SetStatus("RUN");
                 if (port) {
                     port->Configure(baudRate);
@@ -82,30 +92,56 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int b
                     result = kStatusOk;
                     break;
                 }
-                if (!waitForm_.IsShown()) {
+                lastFailure = DeviceBehind(device) + ": " + reason;
+                if (!PauseUnlessAborted(kConnectRetryPause)) {
                     result = kStatusAborted;
                     break;
                 }
-                std::this_thread::sleep_for(kConnectRetryPause);
             }
         }
         task.SetStatus("HALT");
+        if (result != kStatusOk && ShuttingDown()) {
+            return;  // the window is closing: nobody is there to read a message
+        }
         RaiseLinkError(description_.link, result, kLocSerialConnect);
         task.SetStatus("DONE");
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
-        ShowLinkError(task, error.what());
+        const std::string message = error.what();
+        ShowLinkError(task, lastFailure.empty() ? message : message + "\n" + lastFailure);
     }
+}
+
+bool ConnectionControl::PauseUnlessAborted(std::chrono::milliseconds pause) {
+    std::unique_lock lock(abortMutex_);
+    return !abortChanged_.wait_for(lock, pause, [this] { return abortConnect_.load(); });
+}
+
+void ConnectionControl::AbortConnect() {
+    {
+        const std::lock_guard lock(abortMutex_);
+        abortConnect_ = true;
+    }
+    abortChanged_.notify_all();
 }
 
 void ConnectionControl::ShowLinkError(TFW_UpdateThread& task, const std::string& message) {
     task.Synchronize([this, message] {
+        if (ShuttingDown()) {
+            return;
+        }
         prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                            QString::fromStdString(message));
-        // The open-settings request: the COM port dialog follows once the box is closed.
-        if (!description_.openSettingsMessage.empty()) {
+        // The open-settings request: the COM port dialog follows once the box is closed, unless
+        // the window has begun to close meanwhile.
+        if (!description_.openSettingsMessage.empty() && !ShuttingDown()) {
             QMetaObject::invokeMethod(
-                &form_, [form = &form_] { form->actConfigureConnectionExecute(); },
+                this,
+                [this] {
+                    if (!ShuttingDown()) {
+                        form_.actConfigureConnectionExecute();
+                    }
+                },
                 Qt::QueuedConnection);
         }
     });
@@ -124,7 +160,10 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
         waitForm_.pbWait->setValue(0);
         waitForm_.hide();
     } else if (status == "DONE") {
-        GoOnline();
+        // A port that opened while the window closes is closed again by the shutdown.
+        if (!ShuttingDown()) {
+            GoOnline();
+        }
     } else if (status == "EXCEPT") {
         form_.SetDisplayOnline(false);
         online_ = false;
@@ -297,12 +336,18 @@ void ConnectionControl::actCloseExecute() {
     form_.SetDisplayOnline(false);
 }
 
+void ConnectionControl::BeginShutdown() {
+    shuttingDown_ = true;
+    AbortConnect();
+}
+
 void ConnectionControl::Shutdown() {
+    BeginShutdown();
     if (connectTask_) {
-        // Hiding the wait window is the abort signal; its pending calls run while we wait.
-        waitForm_.hide();
+        // The task's pending calls run while we wait.
         dispatcher_.WaitFor(*connectTask_);
         connectTask_.reset();
+        waitForm_.hide();
     }
     StopWorkersAndCloseLink();
 }

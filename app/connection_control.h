@@ -3,9 +3,12 @@
 #include <QObject>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "link/display_poll.h"
@@ -46,9 +49,16 @@ class ConnectionControl final : public QObject {
     void TakeLinkForUpdate();
     void ReturnLinkFromUpdate() { updateOwnsLink_ = false; }
 
-    // Before the main window goes away: ends a running connect task (as "Abort process"
-    // does), stops the poller and closes the link, so no worker outlives the window.
+    // Before the main window goes away: ends a running connect task without a word, stops the
+    // poller and closes the link, so no worker outlives the window.
     void Shutdown();
+    // The window is about to close: a running connect task is broken off silently, and no
+    // link error box or COM port dialog follows any more. Returns at once.
+    void BeginShutdown();
+
+    // "Abort process" or the wait window's close box: the attempts stop after the current one.
+    // The abort is this request only; hiding the wait window (a minimised main window) is none.
+    void AbortConnect();
 
     bool Online() const { return online_; }
     bool Connecting() const { return connectTask_ != nullptr && !connectTask_->Done(); }
@@ -97,6 +107,9 @@ class ConnectionControl final : public QObject {
     void CheckLink(WorkerThread& sender);
     void PowerOnTask(TFW_UpdateThread& task);
     void StopWorkersAndCloseLink();
+    // The pause between two attempts; false when an abort came meanwhile.
+    bool PauseUnlessAborted(std::chrono::milliseconds pause);
+    bool ShuttingDown() const { return shuttingDown_.load(); }
 
     TForm1& form_;
     const ProgramDescription& description_;
@@ -115,6 +128,11 @@ class ConnectionControl final : public QObject {
     bool powerOnRunning_ = false;
     int pulsesPending_ = 0;
     bool updateOwnsLink_ = false;
+    // Set on the window thread, read by the connect task.
+    std::atomic<bool> abortConnect_{false};
+    std::atomic<bool> shuttingDown_{false};
+    std::mutex abortMutex_;
+    std::condition_variable abortChanged_;
     std::atomic<std::size_t> goodPolls_{0};
     std::atomic<std::size_t> lostPolls_{0};
     std::atomic<std::size_t> discardedPolls_{0};

@@ -18,6 +18,7 @@
 #include "app/load_settings.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
+#include "app/pending_close.h"
 #include "app/program_description.h"
 #include "app/prompts.h"
 #include "app/qsettings_store.h"
@@ -82,6 +83,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
                                                        windowThread.Dispatcher());
     connect(actions_->actLoadUpdate, &QAction::triggered, this,
             [this] { firmwareUpdate_->actLoadUpdateExecute(); });
+    pendingClose_ = new PendingClose(
+        *this, [this] { return firmwareUpdate_->Running(); }, this);
 
     QSettingsStore store(description);
     LoadSettings(store, description, settings_);
@@ -396,9 +399,19 @@ void TForm1::BringToFront() {
     activateWindow();
 }
 
+void TForm1::CloseOnRequest() {
+    // Nothing new may start meanwhile: no connection, no link error box, no COM port dialog.
+    connection_->BeginShutdown();
+    pendingClose_->Request();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     // Breaking off a transfer can leave the amplifier without firmware: the update ends first.
     if (firmwareUpdate_->Running()) {
+        if (pendingClose_->Requested()) {
+            event->ignore();  // closed by the pending request once the update has ended
+            return;
+        }
         prompts_.ShowInformation(QString::fromStdString(description_.messageCaption),
                                  "A firmware update is still running. Breaking it off could leave "
                                  "the amplifier without firmware: close the window once the "

@@ -25,6 +25,7 @@ class KeyCommands;
 class KeypadPlacement;
 class MainActions;
 class MainKeyboard;
+class PendingClose;
 class Prompts;
 class QtWindowThread;
 class THelpDlg;
@@ -93,6 +94,9 @@ class TForm1 final : public QMainWindow {
     void RequestConnectNow();
     // Restores, raises and activates the window (a second copy asked for it).
     void BringToFront();
+    // Closes the window for the system (a termination signal) as Exit does, without a
+    // question: open dialogs are dismissed, a firmware update under way is let finish first.
+    void CloseOnRequest();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +135,7 @@ class TForm1 final : public QMainWindow {
     TdlgCom* dlgCom_;
     ConnectionControl* connection_;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
+    PendingClose* pendingClose_;
     std::vector<std::function<void(std::uint8_t)>> lampDisplays_;
     bool shownOnce_ = false;
     bool closed_ = false;

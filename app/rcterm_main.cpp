@@ -2,18 +2,28 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <exception>
+#include <optional>
 
 #include "app/mainform.h"
 #include "app/program_description.h"
 #include "app/qt_prompts.h"
 #include "app/qt_window_thread.h"
 #include "app/single_instance.h"
+#include "platform/termination_signals.h"
 
 namespace rcterm {
 
 int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
     QApplication app(argc, argv);
+    // From here on, logout, shutdown and Ctrl+C end the program as File -> Exit does.
+    std::optional<TerminationSignals> termination;
+    try {
+        termination.emplace();
+    } catch (const std::exception& error) {
+        qWarning("rcterm: %s; termination signals end the program at once", error.what());
+    }
     SingleInstance instance(description);
     if (!instance.TryAcquire()) {
         instance.AskRunningCopyToFront();
@@ -26,6 +36,14 @@ int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
         prompts.SetOwner(&form);
         QObject::connect(&instance, &SingleInstance::bringToFrontRequested, &form,
                          &TForm1::BringToFront);
+        std::optional<QSocketNotifier> onSignal;
+        if (termination) {
+            onSignal.emplace(termination->ReadFd(), QSocketNotifier::Read);
+            QObject::connect(&*onSignal, &QSocketNotifier::activated, &form, [&] {
+                termination->Drain();
+                form.CloseOnRequest();
+            });
+        }
         form.show();
         form.RequestConnectNow();
         QApplication::exec();

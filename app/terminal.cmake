@@ -8,6 +8,7 @@ target_sources(rcterm_gui PRIVATE
   main_actions.cpp
   main_keyboard.cpp
   mainform.cpp
+  pending_close.cpp
   qt_window_thread.cpp
   rcterm_main.cpp
 )

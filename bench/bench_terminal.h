@@ -25,6 +25,7 @@ class BenchTerminal {
 
   private:
     QTemporaryDir config_;
+    QTemporaryDir runtime_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<sim::AmpSimulator> sim_;
     std::unique_ptr<QtWindowThread> windowThread_;

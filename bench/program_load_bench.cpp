@@ -57,8 +57,12 @@ long PeakResidentKb(qint64 pid) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Settings and instance lock of its own: another copy running on this machine is no
+    // concern of the measurement.
     QTemporaryDir config;
+    QTemporaryDir runtime;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
 
     // A complete settings key that names the simulator's port.
     rcterm::SettingsValues values;

@@ -1,5 +1,6 @@
 #include "link/wait_form.h"
 
+#include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -23,17 +24,13 @@ TWaitForm::TWaitForm(const ProgramDescription& description, QWidget* parent)
     connect(btnAbort, &QPushButton::clicked, this, &TWaitForm::btnAbortClick);
 }
 
-void TWaitForm::showEvent(QShowEvent* event) {
-    shown_ = true;
-    QWidget::showEvent(event);
-}
-
-void TWaitForm::hideEvent(QHideEvent* event) {
-    shown_ = false;
-    QWidget::hideEvent(event);
+void TWaitForm::closeEvent(QCloseEvent* event) {
+    emit abortRequested();
+    QWidget::closeEvent(event);
 }
 
 void TWaitForm::btnAbortClick() {
+    emit abortRequested();
     hide();
 }
 

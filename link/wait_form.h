@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 
 class QProgressBar;
 class QPushButton;
@@ -10,28 +9,25 @@ namespace rcterm {
 
 struct ProgramDescription;
 
-// The small tool window shown while connecting. Its visibility is the connect procedure's abort
-// signal: "Abort process" (or its close box) hides it.
+// The small tool window shown while connecting. "Abort process" and its close box ask for the
+// attempts to stop; being hidden otherwise (a minimised main window) asks for nothing.
 class TWaitForm final : public QWidget {
     Q_OBJECT
 
   public:
     explicit TWaitForm(const ProgramDescription& description, QWidget* parent = nullptr);
 
-    // Safe to ask from the connect task's thread.
-    bool IsShown() const { return shown_.load(); }
-
     QProgressBar* pbWait;
     QPushButton* btnAbort;
 
+  signals:
+    void abortRequested();
+
   protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void btnAbortClick();
-
-    std::atomic<bool> shown_{false};
 };
 
 }  // namespace rcterm

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace rcterm {
 
@@ -48,6 +50,25 @@ std::string ComPortDevicePath(int n) {
         return entry;
     }
     return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+std::string DeviceBehind(const std::string& path) {
+    namespace fs = std::filesystem;
+    constexpr int kMaxLinks = 16;  // a loop of links ends here
+    fs::path current = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
+            break;
+        }
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) {
+            break;
+        }
+        current =
+            target.is_absolute() ? target : (current.parent_path() / target).lexically_normal();
+    }
+    return current.string();
 }
 
 }  // namespace rcterm

@@ -14,4 +14,8 @@ std::string PortsFolder();
 // (a symbolic link or a device node), else /dev/ttyS<n-1>. Empty for n < 1.
 std::string ComPortDevicePath(int n);
 
+// The device a port entry leads to, its links followed as far as they exist: a dangling link
+// to an unplugged adapter gives the adapter's own name, not the entry's.
+std::string DeviceBehind(const std::string& path);
+
 }  // namespace rcterm

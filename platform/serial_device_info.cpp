@@ -1,6 +1,7 @@
 #include "platform/serial_device_info.h"
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,35 @@ std::string GroupName(gid_t gid) {
         return {};
     }
     return found->gr_name;
+}
+
+std::string UserName(uid_t uid) {
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return {};
+    }
+    return found->pw_name;
+}
+
+// Whether the group database lists this user in gid: usermod takes effect only at the next
+// login, so the groups of this process may not have it yet.
+bool UserListedInGroup(gid_t gid) {
+    const std::string user = UserName(getuid());
+    if (user.empty()) {
+        return false;
+    }
+    std::vector<gid_t> groups(64);
+    int count = static_cast<int>(groups.size());
+    if (getgrouplist(user.c_str(), getgid(), groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (getgrouplist(user.c_str(), getgid(), groups.data(), &count) < 0) {
+            return false;
+        }
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 std::string Joined(const std::string& maker, const std::string& product) {
@@ -112,6 +142,21 @@ bool MayOpen(const DeviceLookup& lookup, const std::string& path) {
     return access(path.c_str(), R_OK | W_OK) == 0;
 }
 
+// Names a group only where joining it would help: the group may read and write, and not
+// everybody may. Something else refuses a device that everybody may use (an ACL, a policy).
+std::string NoPermissionText(const SerialDeviceInfo& info) {
+    if (!info.othersMayReadWrite) {
+        if (info.groupMayReadWrite && !info.group.empty()) {
+            return info.listedInGroup ? "no permission: log in again to use the group " + info.group
+                                      : "no permission: join the group " + info.group;
+        }
+        if (info.ownerMayReadWrite && !info.owner.empty()) {
+            return "no permission: only " + info.owner + " may open it";
+        }
+    }
+    return "no permission to open it";
+}
+
 }  // namespace
 
 SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
@@ -130,7 +175,13 @@ SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
     }
     info.characterDevice = S_ISCHR(status.st_mode);
     info.mayOpen = MayOpen(lookup, info.path);
+    info.owner = UserName(status.st_uid);
     info.group = GroupName(status.st_gid);
+    info.ownerMayReadWrite = (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+    info.groupMayReadWrite = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    info.othersMayReadWrite = (status.st_mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
+    info.listedInGroup =
+        !info.mayOpen && info.groupMayReadWrite && UserListedInGroup(status.st_gid);
     ReadUsbAttributes(lookup, ttyName, info);
     if (info.description.empty()) {
         info.description = ByIdDescription(lookup, info.device);
@@ -148,8 +199,7 @@ std::string SerialDeviceText(const SerialDeviceInfo& info) {
     } else if (!info.characterDevice) {
         state = "not a serial device";
     } else if (!info.mayOpen) {
-        state = info.group.empty() ? "no permission to open it"
-                                   : "no permission: join the group " + info.group;
+        state = NoPermissionText(info);
     } else {
         std::string about = info.description;
         if (!info.serialNumber.empty()) {

@@ -22,7 +22,14 @@ struct SerialDeviceInfo {
     bool present = false;
     bool characterDevice = false;
     bool mayOpen = false;
-    std::string group;        // the group that owns the device
+    std::string owner;  // the user that owns the device
+    std::string group;  // the group that owns the device
+    // Who the device's mode lets read and write: its owner, its group, everybody.
+    bool ownerMayReadWrite = false;
+    bool groupMayReadWrite = false;
+    bool othersMayReadWrite = false;
+    // This user is listed in the device's group, though this login may not have it yet.
+    bool listedInGroup = false;
     std::string description;  // the adapter's maker and product, where known
     std::string serialNumber;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "platform/serial_custom_baud.h"
@@ -88,20 +89,32 @@ int WaitReady(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePath) {
-    if (devicePath.empty()) {
+std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePath,
+                                                    std::string* reason) {
+    const auto fail = [reason](const std::string& text) -> std::unique_ptr<SerialPort> {
+        if (reason != nullptr) {
+            *reason = text;
+        }
         return nullptr;
+    };
+    const auto systemReason = [](int error) { return std::generic_category().message(error); };
+    if (devicePath.empty()) {
+        return fail(systemReason(ENOENT));
     }
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return nullptr;
+        return fail(systemReason(errno));
     }
     // The kernel has just raised DTR, the amplifier's power-on line: lower it before anything
     // else, even on a port that turns out to be busy (its owner keeps the lines low as well).
     LowerModemLines(fd);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !isatty(fd)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return nullptr;
+        return fail(systemReason(EBUSY));  // another program holds the port
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        return fail("not a serial device");
     }
     ioctl(fd, TIOCEXCL);
     return std::unique_ptr<SerialPort>(new SerialPort(fd));

@@ -14,8 +14,10 @@ namespace rcterm {
 class SerialPort final : public Transport {
   public:
     // One open attempt with exclusive use of the port. DTR and RTS, which the kernel raises on
-    // every open, are cleared at once. Null when the port is missing, busy or not permitted.
-    static std::unique_ptr<SerialPort> OpenAttempt(const std::string& devicePath);
+    // every open, are cleared at once. Null when the port is missing, busy or not permitted;
+    // then reason, when given, receives the system's reason ("Permission denied").
+    static std::unique_ptr<SerialPort> OpenAttempt(const std::string& devicePath,
+                                                   std::string* reason = nullptr);
 
     ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;

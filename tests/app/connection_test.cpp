@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 
 #include "app/connection_control.h"
 #include "app/main_actions.h"
@@ -88,8 +90,8 @@ TEST_F(Connection, NoPortConfiguredFailsAtOnceThenOpensThePortDialog) {
     CloseComDialogWhenItOpens();
     form_->RequestConnectNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return comDialogSeen_; }, 5000));
-    EXPECT_EQ(prompts_.asked,
-              QStringList{"error|Term_QX_Fentix_232|CAN'T OPEN SERIAL LINK...  #[1071]"});
+    EXPECT_EQ(prompts_.asked, QStringList{"error|Term_QX_Fentix_232|CAN'T OPEN SERIAL LINK...  "
+                                          "#[1071]\nno COM port chosen"});
     EXPECT_FALSE(form_->Connection().Online());
     EXPECT_TRUE(form_->Actions().actOpen->isEnabled());
     EXPECT_EQ(form_->WaitForm().pbWait->value(), 0);
@@ -106,8 +108,64 @@ TEST_F(Connection, AbortWhileThePortNeverAppears) {
     EXPECT_EQ(bar->value() % 3, 0);
     QTest::mouseClick(form_->WaitForm().btnAbort, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.asked.isEmpty(); }, 5000));
-    EXPECT_EQ(prompts_.asked, QStringList{"error|Term_QX_Fentix_232|PROCESS ABORTED...  #[1071]"});
+    // The second line tells an absent device from a refused one.
+    EXPECT_EQ(prompts_.asked, QStringList{"error|Term_QX_Fentix_232|PROCESS ABORTED...  #[1071]\n"
+                                          "/dev/ttyS76: No such file or directory"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return form_->Actions().actOpen->isEnabled(); }, 2000));
+}
+
+// The adapter of COM 9 is unplugged: its entry leads nowhere, so the attempts run on.
+void StartConnectingToAnUnpluggedAdapter(TForm1& form, const QString& configDir) {
+    const std::filesystem::path ports = configDir.toStdString() + "/Dravik/ports";
+    std::filesystem::create_directories(ports);
+    std::filesystem::create_symlink(configDir.toStdString() + "/by-id/usb-gone-if00-port0",
+                                    ports / "com9");
+    form.Settings().comNumber = 9;
+    form.RequestConnectNow();
+    QProgressBar* bar = form.WaitForm().pbWait;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 6; }, 5000));
+}
+
+TEST_F(Connection, MinimisingWhileConnectingGoesOnAndOnlyAnAbortStopsIt) {
+    CreateForm();
+    CloseComDialogWhenItOpens();
+    StartConnectingToAnUnpluggedAdapter(*form_, configDir_.path());
+    // What a window manager does to the tool window of a minimised main window.
+    form_->showMinimized();
+    form_->WaitForm().hide();
+    QProgressBar* bar = form_->WaitForm().pbWait;
+    const int progress = bar->value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= progress + 6; }, 5000))
+        << "the attempts stopped";
+    EXPECT_TRUE(prompts_.asked.isEmpty());
+    EXPECT_TRUE(form_->Connection().Connecting());
+
+    form_->showNormal();
+    form_->WaitForm().show();
+    form_->WaitForm().close();  // its close box
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.asked.isEmpty(); }, 5000));
+    EXPECT_EQ(prompts_.asked, QStringList{"error|Term_QX_Fentix_232|PROCESS ABORTED...  #[1071]\n" +
+                                          configDir_.path() +
+                                          "/by-id/usb-gone-if00-port0: No such file or "
+                                          "directory"});
+}
+
+TEST_F(Connection, ClosingWhileConnectingEndsSilentlyAndSaves) {
+    CreateForm();
+    CloseComDialogWhenItOpens();
+    StartConnectingToAnUnpluggedAdapter(*form_, configDir_.path());
+    const auto start = Clock::now();
+    form_->Actions().actExit->trigger();
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->Connection().Connecting());
+    // Anything queued behind the close had its chance to run.
+    QTest::qWait(300);
+    EXPECT_TRUE(prompts_.asked.isEmpty());
+    EXPECT_FALSE(comDialogSeen_);
+    EXPECT_FALSE(form_->WaitForm().isVisible());
+    QSettings saved(SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(saved.value("COM_ID").toString(), "9");
 }
 
 TEST_F(Connection, SilenceBlanksDamageKeepsAndAGoodReplyRedraws) {

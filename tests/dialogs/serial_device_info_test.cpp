@@ -1,7 +1,7 @@
 #include "platform/serial_device_info.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -16,11 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempConfig;
 
-std::string GroupOf(const std::string& path) {
+std::string OwnerOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(stat(path.c_str(), &status), 0);
-    const group* entry = getgrgid(status.st_gid);
-    return entry != nullptr ? entry->gr_name : "";
+    const passwd* entry = getpwuid(status.st_uid);
+    return entry != nullptr ? entry->pw_name : "";
 }
 
 void WriteFile(const fs::path& file, const std::string& text) {
@@ -91,13 +91,13 @@ const TextCase kTextCases[] = {
          TempConfig::Link(Com(config, 3), config.Root() / "plain");
          return Com(config, 3) + "\nnot a serial device";
      }},
-    {"NoPermissionNamesTheGroup", 4,
+    {"NoPermissionThoughEverybodyMay", 4,
      [](const TempConfig& config, DeviceLookup& lookup) {
          TempConfig::Link(Com(config, 4), "/dev/null");
          lookup.mayOpen = [](const std::string& path) {
              return path.find("com4") == std::string::npos;
          };
-         return Com(config, 4) + "\nno permission: join the group " + GroupOf("/dev/null");
+         return Com(config, 4) + "\nno permission to open it";
      }},
     {"SysfsOfAPortBelowTheInterface", 4,
      [](const TempConfig& config, DeviceLookup&) {
@@ -129,6 +129,58 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SerialDeviceText, testing::ValuesIn(kTextCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What a user who may not open the device is told, by who the device's mode lets in.
+TEST(SerialDevicePermission, NamesAGroupOnlyWhereJoiningItHelps) {
+    struct Case {
+        const char* mode;
+        const char* group;
+        bool listedInGroup;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"660", "dialout", false, "no permission: join the group dialout"},
+        {"660", "dialout", true, "no permission: log in again to use the group dialout"},
+        {"600", "root", false, "no permission: only root may open it"},
+        {"600", "dialout", false, "no permission: only root may open it"},
+        {"666", "root", false, "no permission to open it"},  // something else refuses
+        {"000", "root", false, "no permission to open it"},
+    };
+    for (const Case& c : cases) {
+        SerialDeviceInfo info;
+        info.path = info.device = "/dev/ttyUSB0";
+        info.present = info.characterDevice = true;
+        info.owner = "root";
+        info.group = c.group;
+        info.ownerMayReadWrite = c.mode[0] == '6';
+        info.groupMayReadWrite = c.mode[1] == '6';
+        info.othersMayReadWrite = c.mode[2] == '6';
+        info.listedInGroup = c.listedInGroup;
+        EXPECT_EQ(rcterm::SerialDeviceText(info), std::string("/dev/ttyUSB0\n") + c.expected)
+            << "mode " << c.mode << ", group " << c.group;
+    }
+}
+
+// The same facts read from a device only its owner may open; the test may run as root, who
+// opens anything, so the refusal is the lookup's.
+TEST(SerialDevicePermission, OwnerGroupAndModeComeFromTheDevice) {
+    TempConfig config;
+    const fs::path device = config.Root() / "tty600";
+    WriteFile(device, "x");
+    fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
+    TempConfig::Link(Com(config, 4), device);
+    DeviceLookup lookup{config.Sysfs().string(), config.ById().string(),
+                        [](const std::string&) { return false; }};
+
+    SerialDeviceInfo info = DescribeComPort(4, lookup);
+    EXPECT_EQ(info.owner, OwnerOf(device.string()));
+    EXPECT_TRUE(info.ownerMayReadWrite);
+    EXPECT_FALSE(info.groupMayReadWrite);
+    EXPECT_FALSE(info.othersMayReadWrite);
+    info.characterDevice = true;  // a plain file stands in for the device node
+    EXPECT_EQ(rcterm::SerialDeviceText(info),
+              Com(config, 4) + "\nno permission: only " + info.owner + " may open it");
+}
 
 }  // namespace
 }  // namespace rcterm

@@ -46,6 +46,20 @@ TEST_F(ComPortPath, EntryOfThePortsFolderWinsEvenWhenItsTargetIsGone) {
     EXPECT_EQ(ComPortDevicePath(1), "/dev/ttyS0");
 }
 
+// A failure names the adapter the entry leads to, even when it is unplugged.
+TEST_F(ComPortPath, DeviceBehindFollowsTheLinksAsFarAsTheyGo) {
+    fs::create_directories(root_ / "by-id");
+    fs::create_symlink("../by-id/usb-gone-if00-port0", Ports() + "/com4");
+    fs::create_symlink("/dev/null", root_ / "by-id" / "usb-here-if00-port0");
+    fs::create_symlink(root_ / "by-id" / "usb-here-if00-port0", Ports() + "/com5");
+    fs::create_symlink("com6", Ports() + "/com6");  // a loop ends somewhere, not never
+    EXPECT_EQ(DeviceBehind(Ports() + "/com4"),
+              (root_ / "config" / "Dravik" / "by-id" / "usb-gone-if00-port0").string());
+    EXPECT_EQ(DeviceBehind(Ports() + "/com5"), "/dev/null");
+    EXPECT_EQ(DeviceBehind("/dev/ttyS3"), "/dev/ttyS3");
+    EXPECT_FALSE(DeviceBehind(Ports() + "/com6").empty());
+}
+
 TEST_F(ComPortPath, FallsBackToHomeConfigWithoutXdgConfigHome) {
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(PortsFolder(), (root_ / "home" / ".config" / "Dravik" / "ports").string());

@@ -8,24 +8,38 @@
 
 #include "link/display_poll.h"
 #include "support/sim_link.h"
+#include "support/temp_folder.h"
 
 namespace rcterm {
 namespace {
 
-TEST(SerialPortOpen, FailedAttemptsGiveNoPort) {
-    EXPECT_EQ(SerialPort::OpenAttempt(""), nullptr);
-    EXPECT_EQ(SerialPort::OpenAttempt("/dev/rcterm-no-such-port"), nullptr);
+// Each refused attempt says why, so that an unplugged adapter reads unlike a busy port.
+TEST(SerialPortOpen, FailedAttemptsGiveNoPortAndTheReason) {
+    std::string reason;
+    EXPECT_EQ(SerialPort::OpenAttempt("", &reason), nullptr);
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_EQ(SerialPort::OpenAttempt("/dev/rcterm-no-such-port", &reason), nullptr);
+    EXPECT_EQ(reason, "No such file or directory");
     // Something that opens but is no serial line.
-    const std::string file =
-        std::filesystem::temp_directory_path() / ("rcterm-notatty-" + std::to_string(getpid()));
+    const test::TempFolder folder("rcterm-open");
+    const std::string file = folder.Path() / "notatty";
     std::ofstream(file) << "x";
+    EXPECT_EQ(SerialPort::OpenAttempt(file, &reason), nullptr);
+    EXPECT_EQ(reason, "not a serial device");
+    // Root opens anything; for anyone else a file only its owner could read is refused.
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    if (geteuid() != 0) {
+        EXPECT_EQ(SerialPort::OpenAttempt(file, &reason), nullptr);
+        EXPECT_EQ(reason, "Permission denied");
+    }
     EXPECT_EQ(SerialPort::OpenAttempt(file), nullptr);
-    std::filesystem::remove(file);
 }
 
 TEST(SerialPortOpen, PortInUseIsRefusedUntilItIsClosed) {
     test::SimLink link;
-    EXPECT_EQ(SerialPort::OpenAttempt(link.sim.devicePath()), nullptr);
+    std::string reason;
+    EXPECT_EQ(SerialPort::OpenAttempt(link.sim.devicePath(), &reason), nullptr);
+    EXPECT_EQ(reason, "Device or resource busy");
     link.port->Close();
     EXPECT_NE(SerialPort::OpenAttempt(link.sim.devicePath()), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -448,6 +449,25 @@ TEST_F(UpdateTest, APackagePathThatIsAFifoIsRefusedAtOnce) {
     EXPECT_EQ(prompts_.asked.back(),
               ErrorLine(PackageErrorMessage(kPackageOpenError, fifo.Path(), 0, false)));
     ExpectBackOnline();
+}
+
+// Logout or shutdown during an update: breaking it off could leave the amplifier without
+// firmware, and nobody may be there to read a box. The window closes once the update is over.
+TEST_F(UpdateTest, ATerminationSignalClosesTheWindowOnceTheUpdateHasEnded) {
+    const std::vector<std::uint8_t> image = Image(1);
+    prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(form_->FwUpdate().Running());
+    const QStringList askedBefore = prompts_.asked;
+    form_->CloseOnRequest();
+    EXPECT_TRUE(form_->isVisible());
+    WaitUntilEnded();
+    EXPECT_EQ(sim_->firmwareImage(), image);
+    EXPECT_EQ(texts_.back(), kSuccess);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 5000));
+    EXPECT_EQ(prompts_.asked, askedBefore);
+    EXPECT_FALSE(form_->Connection().PollerRunning());
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
 }
 
 }  // namespace
