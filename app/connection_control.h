@@ -87,6 +87,7 @@ class ConnectionControl final : public QObject {
     void tmrQueryTimer(WorkerThread& sender);
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
+    bool PictureHeld() const;
     void PowerOnTask(TFW_UpdateThread& task);
     void WaitForPowerOn();
     void StopWorkersAndCloseLink();
@@ -103,6 +104,8 @@ class ConnectionControl final : public QObject {
     std::shared_ptr<ThreadCompletion> powerOnTask_;
     LinkDecorator decorator_;
     bool online_ = false;
+    // Window thread only: StopPoller waits for the poller's last cycle.
+    bool stoppingPoller_ = false;
     // Window thread only: a pulse is under way, and how many presses wait behind it.
     bool pollerPaused_ = false;  // Freeze is checked
     bool powerOnRunning_ = false;
