@@ -49,6 +49,7 @@ class ConnectionControl final : public QObject {
     void SetPollerPaused(bool paused);
     bool PollerRunning() const { return poller_ != nullptr; }
     void StartPoller();
+    // Never waits on the line: the poll under way is cut short and leaves the picture alone.
     void StopPoller();
 
     // From a task's thread: the link error box, then (with a COM port) the COM port dialog.
