@@ -193,18 +193,30 @@ void ConnectionControl::StartPoller() {
     if (poller_ != nullptr) {
         return;
     }
+    // A poller started again behind ON or an update keeps a frozen picture frozen: it begins
+    // suspended, so not even one cycle runs before the user unfreezes.
     poller_ = new TExecThread(
         kPollInterval, [this](WorkerThread& sender) { CheckLink(sender); },
         [this](WorkerThread& sender) { UpdateDisplay(sender); },
-        [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_);
-    // A poller started again behind ON or an update keeps a frozen picture frozen.
-    if (pollerPaused_) {
-        poller_->Suspend();
-    }
+        [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_,
+        pollerPaused_ ? StartMode::Suspended : StartMode::Running);
 }
 
 void ConnectionControl::StopPoller() {
+    if (poller_ == nullptr) {
+        return;
+    }
+    // The poll under way must not keep the window waiting on the line: its transfers are cut
+    // short, and what it brings is not shown. The link is handed on usable again.
+    stoppingPoller_ = true;
+    if (link_) {
+        link_->CancelTransfers();
+    }
     rcterm::StopPoller(poller_, dispatcher_);
+    if (link_) {
+        link_->AllowTransfers();
+    }
+    stoppingPoller_ = false;
 }
 
 void ConnectionControl::SetPollerPaused(bool paused) {
@@ -244,20 +256,31 @@ void ConnectionControl::UpdateDisplay(WorkerThread&) {
     if (!ScreenReady) {
         return;
     }
+    ScreenReady = false;
+    if (PictureHeld()) {
+        return;
+    }
     form_.SetLamps(static_cast<std::uint8_t>(~StatusByte));
     form_.Actions().actLoadUpdate->setEnabled((StatusByte & kUpdateMask) == kUpdateAllowed);
     form_.DrawScreen(ReplyBuffer);
     form_.FormPaint();
-    ScreenReady = false;
+}
+
+bool ConnectionControl::PictureHeld() const {
+    // The last poll of a poller that is being stopped, or one that was under way when Freeze
+    // was chosen: the user sees the picture that was there.
+    return pollerPaused_ || stoppingPoller_;
 }
 
 void ConnectionControl::CheckLink(WorkerThread& sender) {
     if (ReplyLost) {
         ReplyLost = false;
-        form_.ClearDisplay();
-        form_.FormPaint();
-        form_.SetLamps(0);
-        form_.Actions().actLoadUpdate->setEnabled(false);
+        if (!PictureHeld()) {
+            form_.ClearDisplay();
+            form_.FormPaint();
+            form_.SetLamps(0);
+            form_.Actions().actLoadUpdate->setEnabled(false);
+        }
     }
     if (LinkFailed) {
         LinkFailed = false;

@@ -67,6 +67,7 @@ class ConnectionControl final : public QObject {
     void SetPollerPaused(bool paused);
     bool PollerRunning() const { return poller_ != nullptr; }
     void StartPoller();
+    // Never waits on the line: the poll under way is cut short and leaves the picture alone.
     void StopPoller();
 
     // From a task's thread: the link error box, then (with a COM port) the COM port dialog.
@@ -105,6 +106,7 @@ class ConnectionControl final : public QObject {
     void tmrQueryTimer(WorkerThread& sender);
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
+    bool PictureHeld() const;
     void PowerOnTask(TFW_UpdateThread& task);
     void StopWorkersAndCloseLink();
     // The pause between two attempts; false when an abort came meanwhile.
@@ -123,6 +125,8 @@ class ConnectionControl final : public QObject {
     std::shared_ptr<ThreadCompletion> powerOnTask_;
     LinkDecorator decorator_;
     bool online_ = false;
+    // Window thread only: StopPoller waits for the poller's last cycle.
+    bool stoppingPoller_ = false;
     // Window thread only: a pulse is under way, and how many presses wait behind it.
     bool pollerPaused_ = false;  // Freeze is checked
     bool powerOnRunning_ = false;

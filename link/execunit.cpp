@@ -6,12 +6,16 @@ namespace rcterm {
 
 TExecThread::TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
                          ThreadCallback firstCallback, ThreadCallback work,
-                         WindowThreadDispatcher& dispatcher)
+                         WindowThreadDispatcher& dispatcher, StartMode mode)
     : WorkerThread(dispatcher),
       work_(std::move(work)),
       firstCallback_(std::move(firstCallback)),
       secondCallback_(std::move(secondCallback)),
       interval_(interval) {
+    // Before the start: suspending afterwards would race the first cycle.
+    if (mode == StartMode::Suspended) {
+        Suspend();
+    }
     Start();
 }
 

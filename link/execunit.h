@@ -8,13 +8,16 @@
 
 namespace rcterm {
 
+// How a periodic worker begins: at once, or suspended so that no cycle runs before Resume().
+enum class StartMode { Running, Suspended };
+
 // The periodic worker: each cycle runs the work here, then the first and the second callback on
 // the window thread, then pauses for the interval. Create with new; it deletes itself.
 class TExecThread final : public WorkerThread {
   public:
     TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
                 ThreadCallback firstCallback, ThreadCallback work,
-                WindowThreadDispatcher& dispatcher);
+                WindowThreadDispatcher& dispatcher, StartMode mode = StartMode::Running);
 
     // Message of a link failure: written by the work, read by the second callback of the same
     // cycle while this thread waits for it.

@@ -37,6 +37,13 @@ class Transport {
     // The amplifier's power-on line: high for one second, then low again. Blocks.
     virtual void PulseDtr() = 0;
 
+    // Cuts short the reads, writes and pulses in progress on other threads, and every later one
+    // until AllowTransfers(): each returns at once with what it moved so far. Lets a thread that
+    // stops a user of the link go on without waiting for the line.
+    virtual void CancelTransfers() = 0;
+    virtual void AllowTransfers() = 0;
+
+    // Cuts short the calls in progress and closes once none of them uses the link any more.
     virtual void Close() = 0;
 };
 

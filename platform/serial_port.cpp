@@ -7,10 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "platform/serial_custom_baud.h"
 
@@ -27,6 +29,8 @@ constexpr milliseconds kReadConstant{1000};
 constexpr milliseconds kWritePerByte{100};
 constexpr milliseconds kWriteConstant{1000};
 constexpr milliseconds kPowerPulse{1000};
+// How often a write looks whether its bytes have left: about one byte time at 9600 baud.
+constexpr milliseconds kDrainStep{1};
 
 void LowerModemLines(int fd) {
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -61,29 +65,37 @@ int RemainingMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits until fd is ready for events or the deadline passes: 1 ready, 0 time-out, -1 failure.
-int WaitReady(int fd, short events, Clock::time_point deadline) {
+enum class Wait { Ready, TimedOut, Cancelled, Failed };
+
+// Waits until fd is ready for events, the deadline passes or cancelFd becomes readable; a
+// negative fd waits for the deadline or the cancel only.
+Wait WaitReady(int fd, short events, int cancelFd, Clock::time_point deadline) {
     for (;;) {
         const int timeout = RemainingMs(deadline);
         if (timeout == 0) {
-            return 0;
+            return Wait::TimedOut;
         }
-        pollfd entry{fd, events, 0};
-        const int result = ::poll(&entry, 1, timeout);
+        std::array<pollfd, 2> entries{pollfd{cancelFd, POLLIN, 0}, pollfd{fd, events, 0}};
+        const nfds_t count = fd >= 0 ? 2 : 1;
+        const int result = ::poll(entries.data(), count, timeout);
         if (result < 0 && errno == EINTR) {
             continue;
         }
         if (result < 0) {
-            return -1;
+            return Wait::Failed;
+        }
+        // A cancel wins over data that is waiting: the caller must stop at once.
+        if (entries[0].revents != 0) {
+            return Wait::Cancelled;
         }
         if (result == 0) {
             continue;  // poll rounds to whole milliseconds: let the deadline decide
         }
         // A hang-up without data means the device is gone; reading would only spin.
-        if ((entry.revents & events) == 0) {
-            return -1;
+        if ((entries[1].revents & events) == 0) {
+            return Wait::Failed;
         }
-        return 1;
+        return Wait::Ready;
     }
 }
 
@@ -117,8 +129,42 @@ std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePat
         return fail("not a serial device");
     }
     ioctl(fd, TIOCEXCL);
-    return std::unique_ptr<SerialPort>(new SerialPort(fd));
+    try {
+        return std::unique_ptr<SerialPort>(new SerialPort(fd));
+    } catch (const std::runtime_error&) {
+        ::close(fd);  // no cancel pipe: the process is out of descriptors
+        return fail(systemReason(EMFILE));
+    }
 }
+
+// Lends the descriptor to one call; fd() is -1 when the port is closed.
+class SerialPort::Lease {
+  public:
+    explicit Lease(SerialPort& port) : port_(port) {
+        const std::lock_guard lock(port_.fdMutex_);
+        fd_ = port_.fd_;
+        if (fd_ >= 0) {
+            ++port_.users_;
+        }
+    }
+    ~Lease() {
+        if (fd_ < 0) {
+            return;
+        }
+        const std::lock_guard lock(port_.fdMutex_);
+        if (--port_.users_ == 0) {
+            port_.fdIdle_.notify_all();
+        }
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    int fd() const { return fd_; }
+
+  private:
+    SerialPort& port_;
+    int fd_ = -1;
+};
 
 SerialPort::SerialPort(int fd) : fd_(fd) {}
 
@@ -127,7 +173,8 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::Configure(int baudRate) {
-    const int fd = fd_.load();
+    const Lease lease(*this);
+    const int fd = lease.fd();
     if (fd < 0) {
         return;
     }
@@ -156,14 +203,16 @@ void SerialPort::Configure(int baudRate) {
 }
 
 bool SerialPort::IsOpen() const {
-    return fd_.load() >= 0;
+    const std::lock_guard lock(fdMutex_);
+    return fd_ >= 0;
 }
 
-Transfer SerialPort::ReadOnce(std::uint8_t* buffer, std::size_t count) {
-    const int fd = fd_.load();
-    if (fd < 0) {
-        return {0, kStatusIoError};
-    }
+bool SerialPort::CancelRequested() const {
+    pollfd entry{cancel_.ReadFd(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+Transfer SerialPort::ReadOnce(int fd, std::uint8_t* buffer, std::size_t count) {
     const auto start = Clock::now();
     const auto totalDeadline = start + kReadConstant + kReadPerByte * static_cast<int>(count);
     Clock::time_point lastByte{};
@@ -173,11 +222,11 @@ Transfer SerialPort::ReadOnce(std::uint8_t* buffer, std::size_t count) {
         if (received > 0 && lastByte + kReadInterval < deadline) {
             deadline = lastByte + kReadInterval;
         }
-        const int ready = WaitReady(fd, POLLIN, deadline);
-        if (ready == 0) {
+        const Wait ready = WaitReady(fd, POLLIN, cancel_.ReadFd(), deadline);
+        if (ready == Wait::TimedOut || ready == Wait::Cancelled) {
             break;
         }
-        if (ready < 0) {
+        if (ready == Wait::Failed) {
             return {received, kStatusIoError};
         }
         const ssize_t n = ::read(fd, buffer + received, count - received);
@@ -194,9 +243,13 @@ Transfer SerialPort::ReadOnce(std::uint8_t* buffer, std::size_t count) {
 }
 
 Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
+    const Lease lease(*this);
+    if (lease.fd() < 0) {
+        return {0, kStatusIoError};
+    }
     Transfer total;
     while (total.count < count) {
-        const Transfer step = ReadOnce(buffer + total.count, count - total.count);
+        const Transfer step = ReadOnce(lease.fd(), buffer + total.count, count - total.count);
         total.count += step.count;
         total.status = step.status;
         if (step.count == 0) {
@@ -207,14 +260,15 @@ Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
 }
 
 Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, int) {
-    const std::lock_guard lock(lineMutex_);
-    const int fd = fd_.load();
+    const Lease lease(*this);
+    const int fd = lease.fd();
     if (fd < 0) {
         return {0, kStatusIoError};
     }
+    const std::lock_guard lock(lineMutex_);
     const auto deadline = Clock::now() + kWriteConstant + kWritePerByte * static_cast<int>(count);
     Transfer result;
-    while (result.count < count) {
+    while (result.count < count && !CancelRequested()) {
         const ssize_t n = ::write(fd, buffer + result.count, count - result.count);
         if (n > 0) {
             result.count += static_cast<std::size_t>(n);
@@ -224,11 +278,11 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            const int ready = WaitReady(fd, POLLOUT, deadline);
-            if (ready > 0) {
+            const Wait ready = WaitReady(fd, POLLOUT, cancel_.ReadFd(), deadline);
+            if (ready == Wait::Ready) {
                 continue;
             }
-            result.status = ready < 0 ? kStatusIoError : kStatusOk;
+            result.status = ready == Wait::Failed ? kStatusIoError : kStatusOk;
             break;
         }
         result.status = kStatusIoError;
@@ -236,40 +290,73 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     }
     if (result.count == count) {
         // The frame leaves the line before anyone may purge: a purge can never cut it.
-        tcdrain(fd);
+        result.count -= DrainOutput(fd, deadline);
     } else {
-        // A timed-out write must not dribble the rest of its frame out later.
+        // A timed-out or cancelled write must not dribble the rest of its frame out later.
         tcflush(fd, TCOFLUSH);
     }
     return result;
 }
 
-void SerialPort::PurgeLink(int) {
-    const std::lock_guard lock(lineMutex_);
-    const int fd = fd_.load();
-    if (fd >= 0) {
-        // Writes drain before they let go of the line, so only input can be waiting here.
-        tcflush(fd, TCIFLUSH);
+std::size_t SerialPort::DrainOutput(int fd, Clock::time_point deadline) {
+    // tcdrain() has no time-out: a stuck adapter would hold the line, and every purge, for ever.
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+            return 0;  // a driver that cannot tell is taken as drained
+        }
+        const auto step = std::min(deadline, Clock::now() + kDrainStep);
+        const Wait wait = WaitReady(-1, 0, cancel_.ReadFd(), step);
+        if (wait != Wait::TimedOut || Clock::now() >= deadline) {
+            tcflush(fd, TCOFLUSH);
+            return static_cast<std::size_t>(queued);
+        }
     }
 }
 
+void SerialPort::PurgeLink(int) {
+    const Lease lease(*this);
+    if (lease.fd() < 0) {
+        return;
+    }
+    const std::lock_guard lock(lineMutex_);
+    // Writes drain before they let go of the line, so only input can be waiting here.
+    tcflush(lease.fd(), TCIFLUSH);
+}
+
 void SerialPort::PulseDtr() {
-    const int fd = fd_.load();
+    const Lease lease(*this);
+    const int fd = lease.fd();
     if (fd < 0) {
         return;
     }
     int dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIS, &dtr);
-    std::this_thread::sleep_for(kPowerPulse);
+    // A cancel ends the pulse early; the line is lowered all the same.
+    WaitReady(-1, 0, cancel_.ReadFd(), Clock::now() + kPowerPulse);
     ioctl(fd, TIOCMBIC, &dtr);
 }
 
+void SerialPort::CancelTransfers() {
+    cancel_.Signal();
+}
+
+void SerialPort::AllowTransfers() {
+    cancel_.Drain();
+}
+
 void SerialPort::Close() {
-    const std::lock_guard lock(lineMutex_);
-    const int fd = fd_.exchange(-1);
-    if (fd >= 0) {
-        ::close(fd);
+    std::unique_lock lock(fdMutex_);
+    const int fd = fd_;
+    if (fd < 0) {
+        return;
     }
+    fd_ = -1;  // no new call gets the descriptor
+    // Every wait of a call watches the cancel pipe, so the calls still running end at once.
+    cancel_.Signal();
+    fdIdle_.wait(lock, [this] { return users_ == 0; });
+    ::close(fd);
+    cancel_.Drain();
 }
 
 }  // namespace rcterm

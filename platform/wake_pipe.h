@@ -2,9 +2,8 @@
 
 namespace rcterm {
 
-// A self-pipe: any thread may Signal(); the owning thread's event loop watches ReadFd() and
-// drains it. The only edge between a worker and the window thread's event loop, so that no
-// toolkit call is ever made from a worker.
+// A self-pipe: any thread may Signal(), and ReadFd() stays readable until Drain(). Whoever waits
+// in poll() watches it beside its own descriptors, e.g. a serial port's calls for a cancel.
 class WakePipe {
   public:
     WakePipe();  // throws std::runtime_error when no pipe can be made

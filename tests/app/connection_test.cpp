@@ -13,6 +13,7 @@
 #include "dialogs/dlg_com_port.h"
 #include "display/display_colors.h"
 #include "display/glyph_table.h"
+#include "keys/key_codes.h"
 #include "link/wait_form.h"
 
 namespace rcterm::test {
@@ -49,7 +50,21 @@ QString Panel(TForm1& form, int index) {
     return form.StatusText(index);
 }
 
-class Connection : public TerminalFixture {};
+// A reply cut after STATUS: the payload read alone then waits 1000 + 360 x 100 ms.
+constexpr sim::ReplyFaultConfig kStalledReply{sim::ReplyFault::CutShort, 9};
+// Far below that, and generous for a loaded machine.
+constexpr auto kPromptly = 1s;
+
+class Connection : public TerminalFixture {
+  protected:
+    // Waits until the simulator has answered one more poll, then a little longer, so that the
+    // poller is well inside that poll's reads.
+    void WaitForPollUnderWay() {
+        const std::size_t polls = sim_->pollCount();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim_->pollCount() > polls; }, 5000));
+        QTest::qWait(300);
+    }
+};
 
 TEST_F(Connection, GoesOnlineAtOnceAndMirrorsTheAmplifier) {
     ConnectToSimulator();
@@ -234,6 +249,90 @@ TEST_F(Connection, FreezeHoldsThePictureAndOffersTheStillImage) {
     form_->Actions().actFreeze->trigger();
     EXPECT_EQ(Panel(*form_, 0), "ON-LINE");
     EXPECT_FALSE(form_->Actions().actSave->isEnabled());
+    WaitForPolls(1);
+}
+
+TEST_F(Connection, DisconnectAndClosingNeverWaitOnAStalledReply) {
+    ConnectToSimulator();
+    sim_->setReplyFault(kStalledReply);
+    WaitForPollUnderWay();
+    auto start = Clock::now();
+    form_->Actions().actClose->trigger();
+    EXPECT_LT(Clock::now() - start, kPromptly);
+    EXPECT_FALSE(form_->Connection().PollerRunning());
+    form_->FormPaint();
+    EXPECT_EQ(Panel(*form_, 0), "OFF-LINE");
+
+    // The port closed cleanly: it opens again, and closing the window is just as quick.
+    sim_->setReplyFault({});
+    form_->Actions().actOpen->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Online(); }, 5000));
+    WaitForPolls(1);
+    sim_->setReplyFault(kStalledReply);
+    WaitForPollUnderWay();
+    start = Clock::now();
+    form_->close();
+    EXPECT_LT(Clock::now() - start, kPromptly);
+    EXPECT_FALSE(form_->Connection().PollerRunning());
+}
+
+// ON hands the link to its pulse: the poll it cuts short must not blank the picture, and the
+// poller after the pulse polls as before.
+TEST_F(Connection, OnDuringASilentPollKeepsThePictureAndPollsAgain) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    const QImage shown = form_->Picture().copy();
+    sim_->setReplyFault({sim::ReplyFault::Silence});
+    WaitForPollUnderWay();
+    const auto start = Clock::now();
+    form_->Actions().Key(KeyAction::On)->trigger();
+    EXPECT_LT(Clock::now() - start, kPromptly);
+    EXPECT_TRUE(SamePixels(form_->Picture(), shown)) << "the cut poll blanked the display";
+
+    sim_->setReplyFault({});
+    sim_->setAlarm(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().PollerRunning(); }, 5000));
+    WaitForPolls(1);
+    EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
+}
+
+TEST_F(Connection, FreezeKeepsThePictureAgainstThePollUnderWay) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    const QImage frozen = form_->Picture().copy();
+    // The next reply shows a changed screen and takes about a second, in pieces.
+    sim_->setAlarm(true);
+    sim_->setReplyFault({sim::ReplyFault::Pieces, 10, 50, 150});
+    const std::size_t polls = sim_->pollCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim_->pollCount() > polls; }, 5000));
+    const std::size_t good = form_->Connection().Counts().good;
+    form_->Actions().actFreeze->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Counts().good > good; }, 5000));
+    QTest::qWait(300);  // its callbacks, queued right behind the reply, have run
+    EXPECT_TRUE(SamePixels(form_->Picture(), frozen));
+
+    sim_->setReplyFault({});
+    form_->Actions().actFreeze->trigger();
+    WaitForPolls(1);
+    EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
+}
+
+// After ON's pulse (and likewise after an update) a new poller starts; while frozen it must
+// not poll even once before the user unfreezes.
+TEST_F(Connection, APollerStartedWhileFrozenWaitsForTheUnfreeze) {
+    ConnectToSimulator();
+    WaitForPolls(1);
+    form_->Actions().actFreeze->trigger();
+    QTest::qWait(200);  // a poll already under way may finish
+    const std::size_t polls = sim_->pollCount();
+    form_->Actions().Key(KeyAction::On)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().PollerRunning(); }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(sim_->pollCount(), polls);
+    form_->FormPaint();
+    EXPECT_EQ(Panel(*form_, 0), "STILL IMAGE");
+
+    form_->Actions().actFreeze->trigger();
     WaitForPolls(1);
 }
 

@@ -19,6 +19,8 @@ class MemoryTransport final : public Transport {
     Transfer LinkWrite(const std::uint8_t* buffer, std::size_t count, int location) override;
     void PurgeLink(int location) override;
     void PulseDtr() override {}
+    void CancelTransfers() override {}
+    void AllowTransfers() override {}
     void Close() override {}
 
     const std::vector<std::uint8_t>& written() const { return written_; }

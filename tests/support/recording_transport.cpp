@@ -32,6 +32,14 @@ void RecordingTransport::PulseDtr() {
     pulses_.push_back({start, Clock::now()});
 }
 
+void RecordingTransport::CancelTransfers() {
+    link_->CancelTransfers();
+}
+
+void RecordingTransport::AllowTransfers() {
+    link_->AllowTransfers();
+}
+
 void RecordingTransport::Close() {
     link_->Close();
 }

@@ -32,6 +32,8 @@ class RecordingTransport final : public Transport {
     Transfer LinkWrite(const std::uint8_t* buffer, std::size_t count, int location) override;
     void PurgeLink(int location) override;
     void PulseDtr() override;
+    void CancelTransfers() override;
+    void AllowTransfers() override;
     void Close() override;
 
     std::vector<Pulse> Pulses() const;

@@ -134,6 +134,18 @@ TEST_F(ExecThreadTest, SuspendPausesBetweenCyclesResumeGoesOnAndAStopEndsIt) {
     }
 }
 
+// A poller started while the picture is frozen: not one cycle may run before it is resumed.
+TEST_F(ExecThreadTest, StartedSuspendedRunsNoCycleUntilResumed) {
+    TExecThread* poller = new TExecThread(kInterval, Log("second"), Log("first"), Log("work"),
+                                          window.Dispatcher(), StartMode::Suspended);
+    EXPECT_TRUE(poller->Suspended());
+    EXPECT_FALSE(window.RunUntil([&] { return window.Count("work") > 0; }, milliseconds(300)));
+
+    poller->Resume();
+    ASSERT_TRUE(window.RunUntil([&] { return window.Count("second") >= 1; }));
+    StopPoller(poller, window.Dispatcher());
+}
+
 TEST_F(ExecThreadTest, StopWhileThePollerWaitsInASynchronisedCallLetsTheCallRunFirst) {
     std::mutex mutex;
     std::condition_variable cv;
