@@ -12,7 +12,6 @@
 #include "app/settings_values.h"
 #include "display/display_colors.h"
 
-class QLabel;
 class QMenu;
 
 namespace rcterm {
@@ -25,6 +24,8 @@ class KeyCommands;
 class KeypadPlacement;
 class MainActions;
 class MainKeyboard;
+class StatusPanels;
+class WindowOuterSize;
 class Prompts;
 class QtWindowThread;
 class THelpDlg;
@@ -78,7 +79,8 @@ class TForm1 final : public QMainWindow {
     // The About box, modal.
     void About1Click();
 
-    // The outer size of the window, frame included, as the presets keep it.
+    // The outer size of the window, frame included, as the presets keep it; fitted between the
+    // minimum and the screen's size, and kept while the window manager frames the window.
     QSize OuterSize() const;
     void SetOuterHeight(int height);
     void SetOuterWidth(int width);
@@ -96,7 +98,6 @@ class TForm1 final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,7 +112,6 @@ class TForm1 final : public QMainWindow {
     void RefreshStatusBar();
     void RecordPresetSize();
     void CollectWindowPlacement();
-    QSize FrameExtra() const;
 
     const ProgramDescription& description_;
     Prompts& prompts_;
@@ -120,7 +120,8 @@ class TForm1 final : public QMainWindow {
     DisplayArea* displayArea_;
     MainActions* actions_;
     QMenu* popupMenu_;
-    std::vector<QLabel*> panels_;
+    StatusPanels* panels_;
+    WindowOuterSize* outerSize_;
     TWaitForm* waitForm_;
     THelpDlg* helpDlg_;
     TKeyForm* keyForm_ = nullptr;
@@ -132,7 +133,6 @@ class TForm1 final : public QMainWindow {
     ConnectionControl* connection_;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     std::vector<std::function<void(std::uint8_t)>> lampDisplays_;
-    bool shownOnce_ = false;
     bool closed_ = false;
 };
 
