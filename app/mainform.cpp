@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +74,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     actions_ = new MainActions(description, this);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
+    // The menu stays in the window, where the presets' outer sizes count it, also on desktops
+    // with a menu bar of their own (asking for that one would also start a D-Bus thread).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     actions_->BuildMenus(menuBar(), popupMenu_);
     WireActions();
 

@@ -152,19 +152,32 @@ class StartExitCycles : public testing::Test {
         }
         // Online and painting: the picture has been drawn a few times in the framed window.
         const std::size_t polls = sim_->pollCount();
-        const bool online = WaitFor([&] { return sim_->pollCount() >= polls + 5; }, 30s);
+        std::optional<int> status;
+        const auto ended = [&] {
+            int raw = 0;
+            if (!status && waitpid(terminal, &raw, WNOHANG) == terminal) {
+                status = raw;
+            }
+            return status.has_value();
+        };
+        const bool online =
+            WaitFor([&] { return ended() || sim_->pollCount() >= polls + 5; }, 30s) && !status;
         EXPECT_TRUE(online) << "the terminal did not poll the simulator";
         // wmctrl asks the window manager to close the window, as its close button does.
-        const bool closed = WaitFor(
-            [&] {
-                const pid_t wmctrl =
-                    Spawn({"/usr/bin/wmctrl", "-F", "-c", kMainCaption}, Environment({}), true);
-                const std::optional<int> status = WaitForExit(wmctrl, 10s);
-                return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-            },
-            30s);
+        const bool closed =
+            !status &&
+            WaitFor(
+                [&] {
+                    const pid_t wmctrl =
+                        Spawn({"/usr/bin/wmctrl", "-F", "-c", kMainCaption}, Environment({}), true);
+                    const std::optional<int> done = WaitForExit(wmctrl, 10s);
+                    return done && WIFEXITED(*done) && WEXITSTATUS(*done) == 0;
+                },
+                30s);
         EXPECT_TRUE(closed) << "the window manager did not find the main window";
-        const std::optional<int> status = WaitForExit(terminal, 30s);
+        if (!status) {
+            status = WaitForExit(terminal, 30s);
+        }
         if (!status) {
             kill(terminal, SIGKILL);
             WaitForExit(terminal, 5s);
