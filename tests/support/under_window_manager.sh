@@ -64,5 +64,8 @@ if [ ! -e "$dir/wm-ready" ]; then
     exit 1
 fi
 
+# The private server has no desktop session and so no session bus: D-Bus clients (Qt's
+# accessibility bridge) get none, rather than trying to start one through the X server.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 export QT_QPA_PLATFORM=xcb
 "$@"
