@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +20,8 @@
 extern char** environ;
 
 // The real rcterm-serial on an X server with a window manager, started and closed through the
-// window manager's close as a user does it, five times: the settings file stays byte for byte.
+// window manager's close as a user does it. The first run writes the settings file in the
+// program's own layout; five more leave it byte for byte as it is.
 // fork and exec rather than QProcess, whose clone-based start ThreadSanitizer cannot follow.
 namespace rcterm::test {
 namespace {
