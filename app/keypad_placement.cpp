@@ -5,6 +5,7 @@
 
 #include "app/main_actions.h"
 #include "app/program_description.h"
+#include "app/screen_fit.h"
 
 namespace rcterm {
 
@@ -39,12 +40,14 @@ void KeypadPlacement::actHomeExecute() {
 }
 
 void KeypadPlacement::actParkExecute() {
-    // Positions are those of the outer frames, as move() takes them.
+    // Positions are those of the outer frames, as move() takes them. Below a main window at the
+    // screen's bottom a keypad stays where it can still be reached.
     const QRect main = mainWindow_.frameGeometry();
     const QPoint below(main.left(), main.top() + main.height());
-    keyForm_.move(below);
+    const QList<QRect> screens = AvailableScreenAreas();
+    keyForm_.move(PlaceOnScreens(below, keyForm_.frameGeometry().size(), screens));
     BringToFrontIfVisible(keyForm_);
-    jKeypad_.move(below);
+    jKeypad_.move(PlaceOnScreens(below, jKeypad_.frameGeometry().size(), screens));
     BringToFrontIfVisible(jKeypad_);
     waitForm_.move(main.left() + kWaitOffsetX, main.top() + kWaitOffsetY);
     BringToFrontIfVisible(waitForm_);

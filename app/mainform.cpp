@@ -2,12 +2,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/baud_rates.h"
 #include "app/connection_control.h"
@@ -24,6 +25,9 @@
 #include "app/qsettings_store.h"
 #include "app/qt_window_thread.h"
 #include "app/save_settings.h"
+#include "app/screen_fit.h"
+#include "app/status_panels.h"
+#include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
 #include "display/display_image.h"
 #include "display/display_presets.h"
@@ -71,6 +75,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     actions_ = new MainActions(description, this);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu1");
+    // The menu stays in the window, where the presets' outer sizes count it, also on desktops
+    // with a menu bar of their own (asking for that one would also start a D-Bus thread).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     actions_->BuildMenus(menuBar(), popupMenu_);
     WireActions();
 
@@ -88,8 +95,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     QSettingsStore store(description);
     LoadSettings(store, description, settings_);
+    outerSize_ = new WindowOuterSize(*this, QSize(kMinimumWindowWidth, kMinimumWindowHeight));
     ApplyLoadedSettings();
-    setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
     CreateKeypads();
     // The window itself gets every key that is no shortcut: none of its parts takes the focus.
     for (QWidget* part : findChildren<QWidget*>()) {
@@ -112,15 +119,8 @@ void TForm1::CreateStatusBar() {
     bar->setObjectName("StatusBar1");
     bar->setFixedHeight(kStatusBarHeight);
     bar->setSizeGripEnabled(true);
-    for (const StatusPanel& panel : description_.statusPanels) {
-        auto* label = new QLabel(bar);
-        label->setFixedWidth(panel.width);
-        label->setAlignment((panel.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(label);
-        panels_.push_back(label);
-    }
+    panels_ = new StatusPanels(description_.statusPanels, bar);
+    bar->addWidget(panels_, 1);
 }
 
 void TForm1::WireActions() {
@@ -141,7 +141,16 @@ void TForm1::WireActions() {
 }
 
 void TForm1::ApplyLoadedSettings() {
-    move(settings_.mainLeft, settings_.mainTop);
+    // A damaged or hand-edited key may hold any place and size: the window gets a size the
+    // screen holds, at a place where it can be reached.
+    const QList<QRect> screens = AvailableScreenAreas();
+    const QPoint stored(settings_.mainLeft, settings_.mainTop);
+    const PresetSize preset =
+        settings_.presets[std::clamp(settings_.presetItem, 1, kPresetCount) - 1];
+    const QSize outer = FitOuterSize(QSize(preset.width, preset.height),
+                                     QSize(kMinimumWindowWidth, kMinimumWindowHeight),
+                                     NearestArea(stored, screens));
+    move(PlaceOnScreens(stored, outer, screens));
     ApplyPresetSize(settings_.presetItem);
     SelectPreset(settings_.presetItem);
 }
@@ -154,12 +163,16 @@ void TForm1::CreateKeypads() {
     a.actJKeypad->setChecked(settings_.actJKeypad);
     keyForm_ = new TKeyForm(description_, a, this);
     jKeypad_ = new TJKeypad(description_, a, this);
-    keyForm_->Place(settings_.keypadTop, settings_.keypadLeft, a.actKeypad->isChecked());
-    if (description_.hasComPort) {
-        jKeypad_->Place(settings_.jkeypadTop, settings_.jkeypadLeft, a.actJKeypad->isChecked());
-    } else {
-        jKeypad_->Place(settings_.keypadTop, settings_.keypadLeft, a.actJKeypad->isChecked());
-    }
+    const QList<QRect> screens = AvailableScreenAreas();
+    const QPoint full = PlaceOnScreens(QPoint(settings_.keypadLeft, settings_.keypadTop),
+                                       keyForm_->frameGeometry().size(), screens);
+    keyForm_->Place(full.y(), full.x(), a.actKeypad->isChecked());
+    // Without a COM port both keypads share the full keypad's place.
+    const QPoint basicStored = description_.hasComPort
+                                   ? QPoint(settings_.jkeypadLeft, settings_.jkeypadTop)
+                                   : QPoint(settings_.keypadLeft, settings_.keypadTop);
+    const QPoint basic = PlaceOnScreens(basicStored, jKeypad_->frameGeometry().size(), screens);
+    jKeypad_->Place(basic.y(), basic.x(), a.actJKeypad->isChecked());
     // The full keypad's modifier buttons make the combination codes of the key actions.
     keyCommands_ = new KeyCommands(description_, a, *connection_, prompts_, this);
     keyCommands_->SetModifierKeys(keyForm_);
@@ -190,8 +203,7 @@ const QImage& TForm1::Picture() const {
 }
 
 QString TForm1::StatusText(int panel) const {
-    return panel >= 0 && panel < static_cast<int>(panels_.size()) ? panels_[panel]->text()
-                                                                  : QString();
+    return panels_->Text(panel);
 }
 
 QRect TForm1::DisplayRect() const {
@@ -242,35 +254,35 @@ void TForm1::RefreshStatusBar() {
     const QRect rect = displayArea_->DisplayRect();
     const int w = rect.width() + 1;
     const int h = rect.height() + 1;
-    panels_[1]->setText(QString::asprintf("F%1d", settings_.presetItem));
-    panels_[2]->setText(QString::asprintf("W: %4d", w));
-    panels_[3]->setText(QString::asprintf("H: %4d", h));
+    panels_->SetText(1, QString::asprintf("F%1d", settings_.presetItem));
+    panels_->SetText(2, QString::asprintf("W: %4d", w));
+    panels_->SetText(3, QString::asprintf("H: %4d", h));
     if (description_.hasComPort) {
         if (settings_.comNumber != 0) {
-            panels_[4]->setText(QString::asprintf("Port: COM%d", settings_.comNumber));
-            panels_[5]->setText(
-                QString::asprintf("Baud Rate: %d", BaudRateOfIndex(settings_.baudIndex)));
-            panels_[6]->setText("8, 1, N");
+            panels_->SetText(4, QString::asprintf("Port: COM%d", settings_.comNumber));
+            panels_->SetText(
+                5, QString::asprintf("Baud Rate: %d", BaudRateOfIndex(settings_.baudIndex)));
+            panels_->SetText(6, "8, 1, N");
         } else {
-            panels_[4]->setText("Port: NONE");
-            panels_[5]->setText(QString());
+            panels_->SetText(4, "Port: NONE");
+            panels_->SetText(5, QString());
         }
     } else if (settings_.FTDI_ID_StringEnable) {
-        panels_[4]->setText(
-            QString("USB_ID: [%1]").arg(QString::fromStdString(settings_.FTDI_ID_String)));
+        panels_->SetText(
+            4, QString("USB_ID: [%1]").arg(QString::fromStdString(settings_.FTDI_ID_String)));
     } else {
-        panels_[4]->setText("USB_ID: Not enabled");
+        panels_->SetText(4, "USB_ID: Not enabled");
     }
     displayArea_->setToolTip(QString::asprintf("W: %4d; H: %4d", w, h));
     MainActions& a = *actions_;
     if (connection_->Online() && a.actFreeze->isChecked()) {
-        panels_[0]->setText("STILL IMAGE");
+        panels_->SetText(0, "STILL IMAGE");
         a.actSave->setEnabled(true);
     } else if (connection_->Online()) {
-        panels_[0]->setText("ON-LINE");
+        panels_->SetText(0, "ON-LINE");
         a.actSave->setEnabled(false);
     } else {
-        panels_[0]->setText("OFF-LINE");
+        panels_->SetText(0, "OFF-LINE");
     }
 }
 
@@ -349,20 +361,16 @@ void TForm1::CollectWindowPlacement() {
     settings_.actJKeypad = actions_->actJKeypad->isChecked();
 }
 
-QSize TForm1::FrameExtra() const {
-    return frameGeometry().size() - geometry().size();
-}
-
 QSize TForm1::OuterSize() const {
-    return size() + FrameExtra();
+    return outerSize_->Size();
 }
 
 void TForm1::SetOuterHeight(int height) {
-    resize(width(), std::max(height - FrameExtra().height(), minimumHeight()));
+    outerSize_->SetSize(QSize(OuterSize().width(), height));
 }
 
 void TForm1::SetOuterWidth(int width) {
-    resize(std::max(width - FrameExtra().width(), minimumWidth()), height());
+    outerSize_->SetSize(QSize(width, OuterSize().height()));
 }
 
 void TForm1::EnableKeyActions() {
@@ -433,17 +441,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        // Only a shown window knows its frame: now the outer sizes can be met exactly.
-        const QSize frame = FrameExtra();
-        setMinimumSize(kMinimumWindowWidth - frame.width(), kMinimumWindowHeight - frame.height());
-        ApplyPresetSize(settings_.presetItem);
-    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -12,7 +12,6 @@
 #include "app/settings_values.h"
 #include "display/display_colors.h"
 
-class QLabel;
 class QMenu;
 
 namespace rcterm {
@@ -28,11 +27,13 @@ class MainKeyboard;
 class PendingClose;
 class Prompts;
 class QtWindowThread;
+class StatusPanels;
 class THelpDlg;
 class TJKeypad;
 class TKeyForm;
 class TWaitForm;
 class TdlgCom;
+class WindowOuterSize;
 struct ProgramDescription;
 
 // The main window: the mirror of the amplifier's display, its status bar, menus and actions.
@@ -79,7 +80,8 @@ class TForm1 final : public QMainWindow {
     // The About box, modal.
     void About1Click();
 
-    // The outer size of the window, frame included, as the presets keep it.
+    // The outer size of the window, frame included, as the presets keep it; fitted between the
+    // minimum and the screen's size, and kept while the window manager frames the window.
     QSize OuterSize() const;
     void SetOuterHeight(int height);
     void SetOuterWidth(int width);
@@ -100,7 +102,6 @@ class TForm1 final : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -115,7 +116,6 @@ class TForm1 final : public QMainWindow {
     void RefreshStatusBar();
     void RecordPresetSize();
     void CollectWindowPlacement();
-    QSize FrameExtra() const;
 
     const ProgramDescription& description_;
     Prompts& prompts_;
@@ -124,7 +124,8 @@ class TForm1 final : public QMainWindow {
     DisplayArea* displayArea_;
     MainActions* actions_;
     QMenu* popupMenu_;
-    std::vector<QLabel*> panels_;
+    StatusPanels* panels_;
+    WindowOuterSize* outerSize_;
     TWaitForm* waitForm_;
     THelpDlg* helpDlg_;
     TKeyForm* keyForm_ = nullptr;
@@ -137,7 +138,6 @@ class TForm1 final : public QMainWindow {
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     PendingClose* pendingClose_;
     std::vector<std::function<void(std::uint8_t)>> lampDisplays_;
-    bool shownOnce_ = false;
     bool closed_ = false;
 };
 

@@ -11,6 +11,8 @@ namespace rcterm {
 struct StatusPanel {
     int width;
     bool centred;
+    // The widest text the panel shows of its own; the panel grows to hold it in the font in use.
+    std::string widestText;
 };
 
 // A control's place inside its parent, in pixels.

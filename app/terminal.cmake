@@ -11,6 +11,9 @@ target_sources(rcterm_gui PRIVATE
   pending_close.cpp
   qt_window_thread.cpp
   rcterm_main.cpp
+  screen_fit.cpp
+  status_panels.cpp
+  window_outer_size.cpp
 )
 
 add_executable(rcterm-serial main_serial.cpp)

@@ -3,11 +3,13 @@
 
 RCTERM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Debian 12 packages: toolchain, test and benchmark libraries, Qt 6 Widgets, libftdi1.
+# Debian 12 packages: toolchain, test and benchmark libraries, Qt 6 Widgets, libftdi1, and the
+# X server, window manager and window tool of the tests that run under a window manager.
 RCTERM_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev
+    xvfb openbox wmctrl
 )
 
 # Installs what is missing when run as root; otherwise names the command and stops.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 
@@ -30,7 +31,11 @@ class KeypadPlacing : public TerminalFixture {
 
     QWidget& Full() { return form_->KeyForm(); }
     QWidget& Basic() { return form_->JKeypad(); }
-    QPoint BelowMain() { return QPoint(form_->x(), form_->y() + form_->OuterSize().height()); }
+    // Right below the main window's real outer frame.
+    QPoint BelowMain() {
+        const QRect main = form_->frameGeometry();
+        return QPoint(main.left(), main.bottom() + 1);
+    }
 };
 
 TEST_F(KeypadPlacing, HomeAndParkPutTheKeypadsRightBelowTheMainWindow) {
@@ -38,8 +43,9 @@ TEST_F(KeypadPlacing, HomeAndParkPutTheKeypadsRightBelowTheMainWindow) {
     form_->move(300, 200);
     Press(Qt::Key_H);
     EXPECT_EQ(form_->pos(), QPoint(0, 0));
-    EXPECT_EQ(Full().pos(), QPoint(0, form_->OuterSize().height()));
-    EXPECT_EQ(Basic().pos(), QPoint(0, form_->OuterSize().height()));
+    EXPECT_EQ(Full().pos(), QPoint(0, 283));
+    EXPECT_EQ(Full().pos(), BelowMain());
+    EXPECT_EQ(Basic().pos(), QPoint(0, 283));
     EXPECT_EQ(form_->WaitForm().pos(), QPoint(8, 50));
     // The visible keypad comes to the front.
     EXPECT_TRUE(QTest::qWaitForWindowActive(&Full()));
@@ -54,6 +60,17 @@ TEST_F(KeypadPlacing, HomeAndParkPutTheKeypadsRightBelowTheMainWindow) {
     EXPECT_EQ(Basic().pos(), QPoint(120, 490));
     EXPECT_EQ(form_->WaitForm().pos(), QPoint(128, 140));
     EXPECT_FALSE(Basic().isVisible());
+}
+
+TEST_F(KeypadPlacing, ParkKeepsTheKeypadsOnTheScreen) {
+    CreateForm();
+    const QRect screen = form_->screen()->availableGeometry();
+    // The main window's bottom edge at the screen's bottom: below it there is no room.
+    form_->move(100, screen.bottom() + 1 - form_->OuterSize().height());
+    Press(Qt::Key_N);
+    EXPECT_TRUE(screen.contains(Full().frameGeometry()));
+    EXPECT_EQ(Full().x(), 100);
+    EXPECT_TRUE(screen.contains(Basic().frameGeometry()));
 }
 
 TEST_F(KeypadPlacing, OneKeypadAtATimeAtTheSharedPlace) {

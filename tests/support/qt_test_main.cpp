@@ -5,7 +5,7 @@
 // GoogleTest under a QApplication, headless unless a platform was chosen.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", RCTERM_OFFSCREEN_PLATFORM);
     }
     QApplication app(argc, argv);
     // The default Fusion style paints its gradients on Qt's own worker threads, which
