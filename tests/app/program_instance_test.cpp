@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/program_description.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 // The real program: a second copy hands over to the first, and the termination signals end it
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::WaitForExit;
 
 // The folders one program run lives in: its settings and its instance lock, never shared with
 // another copy of the program on this machine.
@@ -55,19 +57,6 @@ pid_t StartTerminal(const ProgramFolders& folders) {
         _exit(127);
     }
     return pid;
-}
-
-// The exit status once the process has ended, or nothing if it still runs after timeout.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return status;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
 }
 
 bool WaitForFile(const fs::path& file, std::chrono::milliseconds timeout) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/amp_simulator.h"
+#include "support/child_process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -73,19 +74,6 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         _exit(127);
     }
     return pid;
-}
-
-// The exit status once the process has ended, or nothing if it still runs after timeout.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return status;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -20,6 +20,7 @@
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "keys/key_codes.h"
+#include "raw_line.h"
 #include "support/fifo.h"
 #include "support/recording_transport.h"
 
@@ -138,7 +139,7 @@ class UpdateTest : public TerminalFixture {
     // The time of the first write of these bytes, framed as one command.
     RecordingTransport::Clock::time_point WriteTime(const Payload& payload) const {
         for (const RecordingTransport::Write& write : link_->Writes()) {
-            if (write.bytes == CommandFrame(payload)) {
+            if (write.bytes == sim::test::commandFrame(payload)) {
                 return write.time;
             }
         }
@@ -151,23 +152,12 @@ class UpdateTest : public TerminalFixture {
                              RecordingTransport::Clock::time_point to) const {
         std::size_t polls = 0;
         for (const RecordingTransport::Write& write : link_->Writes()) {
-            if (write.bytes == CommandFrame({kPoll}) && write.time > from && write.time < to) {
+            if (write.bytes == sim::test::commandFrame({kPoll}) && write.time > from &&
+                write.time < to) {
                 ++polls;
             }
         }
         return polls;
-    }
-
-    static std::vector<std::uint8_t> CommandFrame(const Payload& payload) {
-        std::vector<std::uint8_t> frame = {0x55, 0x55, 0x55,
-                                           static_cast<std::uint8_t>(payload.size())};
-        std::uint8_t check = 0;
-        for (const std::uint8_t byte : payload) {
-            frame.push_back(byte);
-            check = static_cast<std::uint8_t>(check + byte);
-        }
-        frame.push_back(check);
-        return frame;
     }
 
     // Nothing of the window may reach the link while the update has it.
