@@ -7,7 +7,7 @@ namespace rcterm {
 // Where the held modifier key lives: the pressed state of the full keypad's DISPLAY, OPERATE,
 // POWER and CAT buttons. The key commands ask it and release it after a combination.
 class ModifierKeys {
-public:
+  public:
     virtual ~ModifierKeys() = default;
 
     virtual Modifier Held() const = 0;
