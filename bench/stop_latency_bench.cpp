@@ -1,0 +1,70 @@
+#include <QAction>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "app/connection_control.h"
+#include "app/main_actions.h"
+#include "bench_terminal.h"
+
+// Disconnect pressed while the poller waits in a reply that stopped after its STATUS byte: the
+// payload read alone would wait 37 s. What the window thread spends in the action, against the
+// 250 ms within which stopping must answer whatever the line does.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTrials = 20;
+constexpr double kBudgetMs = 250.0;
+// Sync bytes, LEN, its complement, type and STATUS go out; the payload never comes.
+constexpr rcterm::sim::ReplyFaultConfig kStalledReply{rcterm::sim::ReplyFault::CutShort, 9};
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    rcterm::bench::BenchTerminal terminal(argc, argv, 0);
+    rcterm::TForm1& form = terminal.Form();
+    rcterm::sim::AmpSimulator& sim = terminal.Sim();
+    rcterm::MainActions& actions = form.Actions();
+
+    std::vector<double> ms;
+    for (int i = 0; i < kTrials; ++i) {
+        sim.setReplyFault(kStalledReply);
+        const std::size_t polls = sim.pollCount();
+        if (!QTest::qWaitFor([&] { return sim.pollCount() > polls; }, 5000)) {
+            std::fprintf(stderr, "bench_stop_latency: no poll in trial %d\n", i);
+            return 1;
+        }
+        // Somewhere inside the payload's wait, a different moment each trial.
+        QTest::qWait(20 + 25 * i);
+        const auto start = Clock::now();
+        actions.actClose->trigger();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+
+        sim.setReplyFault({});
+        actions.actOpen->trigger();
+        if (!QTest::qWaitFor([&] { return form.Connection().Online(); }, 10000)) {
+            std::fprintf(stderr, "bench_stop_latency: not online again in trial %d\n", i);
+            return 1;
+        }
+    }
+    const double median = Percentile(ms, 0.5);
+    const double worst = Percentile(ms, 1.0);
+    std::printf(
+        "Disconnect during a stalled reply over %d trials: median %.3f ms, worst %.3f ms "
+        "(target <= %.0f ms, ratio %.3f)\n",
+        kTrials, median, worst, kBudgetMs, worst / kBudgetMs);
+    return 0;
+} catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_stop_latency: %s\n", error.what());
+    return 1;
+}
