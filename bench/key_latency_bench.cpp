@@ -1,11 +1,11 @@
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
 
 #include "bench_terminal.h"
+#include "percentile.h"
 
 // From a key event delivered to the main window to the last byte of its frame read by the
 // simulator, while the poller runs against the unpaced simulator.
@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kKeys = 500;
 constexpr std::uint8_t kAntCode = 4;
-
-double Percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    return values[index];
-}
 
 }  // namespace
 
@@ -51,8 +45,8 @@ int main(int argc, char** argv) try {
         }
         QTest::qWait(3);  // keys a few milliseconds apart, landing anywhere in the poll cycle
     }
-    const double median = Percentile(ms, 0.5);
-    const double p99 = Percentile(ms, 0.99);
+    const double median = rcterm::bench::Percentile(ms, 0.5);
+    const double p99 = rcterm::bench::Percentile(ms, 0.99);
     std::printf(
         "key latency over %d keys while polling: median %.3f ms, p99 %.3f ms "
         "(target p99 <= 5 ms, ratio %.3f)\n",

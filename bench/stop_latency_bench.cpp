@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -9,6 +8,7 @@
 #include "app/connection_control.h"
 #include "app/main_actions.h"
 #include "bench_terminal.h"
+#include "percentile.h"
 
 // Disconnect pressed while the poller waits in a reply that stopped after its STATUS byte: the
 // payload read alone would wait 37 s. What the window thread spends in the action, against the
@@ -21,12 +21,6 @@ constexpr int kTrials = 20;
 constexpr double kBudgetMs = 250.0;
 // Sync bytes, LEN, its complement, type and STATUS go out; the payload never comes.
 constexpr rcterm::sim::ReplyFaultConfig kStalledReply{rcterm::sim::ReplyFault::CutShort, 9};
-
-double Percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    return values[index];
-}
 
 }  // namespace
 
@@ -57,8 +51,8 @@ int main(int argc, char** argv) try {
             return 1;
         }
     }
-    const double median = Percentile(ms, 0.5);
-    const double worst = Percentile(ms, 1.0);
+    const double median = rcterm::bench::Percentile(ms, 0.5);
+    const double worst = rcterm::bench::Percentile(ms, 1.0);
     std::printf(
         "Disconnect during a stalled reply over %d trials: median %.3f ms, worst %.3f ms "
         "(target <= %.0f ms, ratio %.3f)\n",
