@@ -10,9 +10,8 @@ void StopPoller(TExecThread*& poller, WindowThreadDispatcher& dispatcher) {
     }
     // Taken first: once termination is requested the poller may delete itself at any moment.
     const std::shared_ptr<ThreadCompletion> completion = poller->Completion();
-    if (poller->Suspended()) {
-        poller->Resume();
-    }
+    // A termination request alone also ends a suspended poller's wait. Resuming it first would
+    // let it slip into one more cycle before it sees the request.
     poller->Terminate();
     poller = nullptr;
     dispatcher.WaitFor(*completion);

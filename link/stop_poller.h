@@ -5,8 +5,8 @@
 
 namespace rcterm {
 
-// Ends the running poller, if any: resumes it when suspended, asks it to end, forgets it and
-// waits for its end. On the window thread the synchronised calls run meanwhile.
+// Ends the running poller, if any, suspended or not, without another cycle: asks it to end,
+// forgets it and waits for its end. On the window thread the synchronised calls run meanwhile.
 void StopPoller(TExecThread*& poller, WindowThreadDispatcher& dispatcher);
 
 }  // namespace rcterm
