@@ -5,19 +5,19 @@
 #include <QProgressBar>
 #include <chrono>
 
-#include "app/baud_rates.h"
 #include "app/main_actions.h"
 #include "app/mainform.h"
-#include "app/program_description.h"
-#include "app/prompts.h"
+#include "dialogs/prompts.h"
+#include "dialogs/wait_form.h"
+#include "link/baud_rates.h"
 #include "link/command_frame.h"
 #include "link/ft_exception.h"
 #include "link/link_errors.h"
 #include "link/locations.h"
-#include "link/stop_poller.h"
-#include "link/wait_form.h"
 #include "platform/com_port_path.h"
 #include "platform/serial_port.h"
+#include "program/program_description.h"
+#include "threads/stop_poller.h"
 
 namespace rcterm {
 

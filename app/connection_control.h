@@ -12,9 +12,9 @@
 #include <string>
 
 #include "link/display_poll.h"
-#include "link/execunit.h"
-#include "link/fw_update.h"
 #include "link/transport.h"
+#include "threads/one_shot_thread.h"
+#include "threads/poller_thread.h"
 
 namespace rcterm {
 

@@ -10,8 +10,7 @@
 #include "app/connection_control.h"
 #include "app/main_actions.h"
 #include "app/mainform.h"
-#include "app/program_description.h"
-#include "app/prompts.h"
+#include "dialogs/prompts.h"
 #include "firmware/package_errors.h"
 #include "firmware/package_reader.h"
 #include "firmware/upd_exception.h"
@@ -20,6 +19,7 @@
 #include "link/short_replies.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
+#include "program/program_description.h"
 
 namespace rcterm {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "link/fw_update.h"
+#include "threads/one_shot_thread.h"
 
 namespace rcterm {
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "app/main_actions.h"
-#include "app/program_description.h"
 #include "app/screen_fit.h"
+#include "program/program_description.h"
 
 namespace rcterm {
 

@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
-#include "app/program_description.h"
+#include "program/program_description.h"
 
 namespace rcterm {
 

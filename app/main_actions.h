@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "keys/key_codes.h"
+#include "keys/key_action_list.h"
 
 class QAction;
 class QActionGroup;
@@ -45,8 +45,8 @@ class MainActions final : public QObject {
     std::array<QAction*, 5> actDefPreset;  // actDefPreset1..5
     // The eighteen front-panel key actions (actInput .. actOn), in the order of KeyAction, which
     // is also the order in which they are enabled and disabled as one group.
-    std::array<QAction*, kKeyActionCount> keyActions;
-    QAction* Key(KeyAction key) const { return keyActions[static_cast<std::size_t>(key)]; }
+    KeyActionList keyActions;
+    QAction* Key(KeyAction key) const { return KeyOf(keyActions, key); }
 
     // The Help menu's item; it is no command of the action list.
     QAction* About1;

@@ -5,8 +5,8 @@
 #include "app/connection_control.h"
 #include "app/keypad_placement.h"
 #include "app/main_actions.h"
-#include "keys/keyboard.h"
-#include "keys/opkeypad.h"
+#include "keys/basic_keypad.h"
+#include "keys/full_keypad.h"
 
 namespace rcterm {
 

@@ -1,5 +1,5 @@
-#include "app/program_description.h"
 #include "app/rcterm_main.h"
+#include "program/program_description.h"
 
 int main(int argc, char** argv) {
     return rcterm::RunTerminal(argc, argv, rcterm::SerialProgram());

@@ -10,31 +10,31 @@
 #include <QStatusBar>
 #include <algorithm>
 
-#include "app/baud_rates.h"
 #include "app/connection_control.h"
 #include "app/display_area.h"
 #include "app/firmware_update.h"
-#include "app/help_dlg.h"
+#include "app/key_commands.h"
 #include "app/keypad_placement.h"
-#include "app/load_settings.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
 #include "app/pending_close.h"
-#include "app/program_description.h"
-#include "app/prompts.h"
-#include "app/qsettings_store.h"
-#include "app/qt_window_thread.h"
-#include "app/save_settings.h"
 #include "app/screen_fit.h"
 #include "app/status_panels.h"
 #include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
+#include "dialogs/help_dlg.h"
+#include "dialogs/prompts.h"
+#include "dialogs/wait_form.h"
 #include "display/display_image.h"
 #include "display/display_presets.h"
-#include "keys/key_commands.h"
-#include "keys/keyboard.h"
-#include "keys/opkeypad.h"
-#include "link/wait_form.h"
+#include "keys/basic_keypad.h"
+#include "keys/full_keypad.h"
+#include "link/baud_rates.h"
+#include "program/program_description.h"
+#include "settings/load_settings.h"
+#include "settings/qsettings_store.h"
+#include "settings/save_settings.h"
+#include "threads/qt_window_thread.h"
 
 namespace rcterm {
 
@@ -161,8 +161,8 @@ void TForm1::CreateKeypads() {
     MainActions& a = *actions_;
     a.actKeypad->setChecked(settings_.actKeypad);
     a.actJKeypad->setChecked(settings_.actJKeypad);
-    keyForm_ = new TKeyForm(description_, a, this);
-    jKeypad_ = new TJKeypad(description_, a, this);
+    keyForm_ = new TKeyForm(description_, a.keyActions, this);
+    jKeypad_ = new TJKeypad(description_, a.keyActions, this);
     const QList<QRect> screens = AvailableScreenAreas();
     const QPoint full = PlaceOnScreens(QPoint(settings_.keypadLeft, settings_.keypadTop),
                                        keyForm_->frameGeometry().size(), screens);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_values.h"
 #include "display/display_colors.h"
+#include "settings/settings_values.h"
 
 class QMenu;
 

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "app/mainform.h"
-#include "app/program_description.h"
-#include "app/qt_prompts.h"
-#include "app/qt_window_thread.h"
 #include "app/single_instance.h"
+#include "dialogs/qt_prompts.h"
 #include "platform/termination_signals.h"
+#include "program/program_description.h"
+#include "threads/qt_window_thread.h"
 
 namespace rcterm {
 

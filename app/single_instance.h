@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/program_description.h"
+#include "program/program_description.h"
 
 class QLocalSocket;
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/program_description.h"
+#include "program/program_description.h"
 
 class QLabel;
 

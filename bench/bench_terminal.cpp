@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/connection_control.h"
-#include "app/program_description.h"
+#include "program/program_description.h"
 
 namespace rcterm::bench {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/mainform.h"
-#include "app/qt_prompts.h"
-#include "app/qt_window_thread.h"
+#include "dialogs/qt_prompts.h"
 #include "sim/amp_simulator.h"
+#include "threads/qt_window_thread.h"
 
 namespace rcterm::bench {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/program_description.h"
-#include "app/qsettings_store.h"
-#include "app/save_settings.h"
-#include "app/settings_values.h"
+#include "program/program_description.h"
+#include "settings/qsettings_store.h"
+#include "settings/save_settings.h"
+#include "settings/settings_values.h"
 #include "sim/amp_simulator.h"
 
 // The whole program polling the simulator (paced at 115200 baud) for 30 s: its CPU time as a

@@ -2,8 +2,8 @@
 
 #include <QShowEvent>
 
-#include "app/baud_rates.h"
 #include "dialogs/readout_style.h"
+#include "link/baud_rates.h"
 
 namespace rcterm {
 

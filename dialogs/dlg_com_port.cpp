@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/baud_rates.h"
 #include "dialogs/readout_style.h"
+#include "link/baud_rates.h"
 #include "platform/serial_device_info.h"
 
 namespace rcterm {

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <string>
 
-#include "app/prompts.h"
 #include "dialogs/dlg_advanced.h"
+#include "dialogs/prompts.h"
 #include "platform/port_folder.h"
 
 namespace rcterm {

@@ -11,10 +11,10 @@
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "dialogs/dlg_com_port.h"
+#include "dialogs/wait_form.h"
 #include "display/display_colors.h"
 #include "display/glyph_table.h"
 #include "keys/key_codes.h"
-#include "link/wait_form.h"
 
 namespace rcterm::test {
 namespace {

@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "app/main_actions.h"
-#include "app/program_description.h"
 #include "app/terminal_fixture.h"
-#include "keys/keyboard.h"
-#include "keys/opkeypad.h"
-#include "link/wait_form.h"
+#include "dialogs/wait_form.h"
+#include "keys/basic_keypad.h"
+#include "keys/full_keypad.h"
+#include "program/program_description.h"
 
 namespace rcterm::test {
 namespace {

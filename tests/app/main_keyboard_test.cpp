@@ -8,9 +8,9 @@
 #include "app/connection_control.h"
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
-#include "keys/keyboard.h"
+#include "keys/basic_keypad.h"
+#include "keys/full_keypad.h"
 #include "keys/keypad_button.h"
-#include "keys/opkeypad.h"
 
 namespace rcterm::test {
 namespace {

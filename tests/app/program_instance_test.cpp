@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/program_description.h"
+#include "program/program_description.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 

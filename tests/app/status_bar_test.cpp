@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/main_actions.h"
-#include "app/program_description.h"
 #include "app/terminal_fixture.h"
+#include "program/program_description.h"
 
 namespace rcterm::test {
 namespace {

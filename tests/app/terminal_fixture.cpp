@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/connection_control.h"
-#include "app/program_description.h"
 #include "dialogs/dlg_com_port.h"
+#include "program/program_description.h"
 
 namespace rcterm::test {
 

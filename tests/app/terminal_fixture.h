@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/mainform.h"
-#include "app/qt_window_thread.h"
 #include "sim/amp_simulator.h"
 #include "support/recording_prompts.h"
 #include "support/scoped_env.h"
+#include "threads/qt_window_thread.h"
 
 namespace rcterm::test {
 

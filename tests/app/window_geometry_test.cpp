@@ -8,7 +8,7 @@
 #include "app/main_actions.h"
 #include "app/screen_fit.h"
 #include "app/terminal_fixture.h"
-#include "keys/keyboard.h"
+#include "keys/full_keypad.h"
 
 namespace rcterm::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "support/recording_prompts.h"
-#include "temp_config.h"
+#include "support/temp_config.h"
 
 namespace rcterm {
 namespace {

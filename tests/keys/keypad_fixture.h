@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/main_actions.h"
-#include "app/program_description.h"
+#include "keys/full_keypad.h"
 #include "keys/key_codes.h"
-#include "keys/keyboard.h"
+#include "program/program_description.h"
 #include "support/qt_input.h"
 
 namespace rcterm {
@@ -71,7 +71,7 @@ class KeyFormTest : public testing::Test {
 
     QWidget owner;
     MainActions actions{SerialProgram(), &owner};
-    TKeyForm form{SerialProgram(), actions, &owner};
+    TKeyForm form{SerialProgram(), actions.keyActions, &owner};
     ActionRecorder recorder{actions, &form};
 };
 

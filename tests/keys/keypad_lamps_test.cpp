@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "keypad_fixture.h"
+#include "keys/basic_keypad.h"
 #include "keys/keypad_lamp.h"
 #include "keys/keypad_style.h"
-#include "keys/opkeypad.h"
 
 namespace rcterm::test {
 namespace {
@@ -19,7 +19,7 @@ std::string Rgb(const QColor& color) {
 TEST(KeyFormLamps, LitAndDarkColoursFollowTheBits) {
     QWidget owner;
     MainActions actions(SerialProgram(), &owner);
-    TKeyForm form(SerialProgram(), actions, &owner);
+    TKeyForm form(SerialProgram(), actions.keyActions, &owner);
     const std::array<KeypadLamp*, 6> lamps = {form.stALARM, form.stTUNE, form.stSET,
                                               form.stON,    form.stOP,   form.stTX};
     const std::array<QRgb, 6> lit = {kLampRed,  kLampYellow, kLampLime,
@@ -59,7 +59,7 @@ TEST(KeyFormLamps, LitAndDarkColoursFollowTheBits) {
 TEST(JKeypadLamps, FourStripsWithOpRedWhileTransmitting) {
     QWidget owner;
     MainActions actions(SerialProgram(), &owner);
-    TJKeypad keypad(SerialProgram(), actions, &owner);
+    TJKeypad keypad(SerialProgram(), actions.keyActions, &owner);
     const struct {
         const char* name;
         std::uint8_t bits;

@@ -1,4 +1,4 @@
-#include "app/load_settings.h"
+#include "settings/load_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/qsettings_store.h"
+#include "settings/qsettings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/load_settings.h"
-#include "app/save_settings.h"
+#include "settings/load_settings.h"
+#include "settings/save_settings.h"
 #include "settings_samples.h"
 
 namespace rcterm {

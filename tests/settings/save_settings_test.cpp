@@ -1,11 +1,11 @@
-#include "app/save_settings.h"
+#include "settings/save_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/baud_rates.h"
+#include "link/baud_rates.h"
 #include "settings_samples.h"
 
 namespace rcterm {

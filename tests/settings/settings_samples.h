@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/program_description.h"
-#include "app/save_settings.h"
-#include "app/settings_values.h"
 #include "map_settings_store.h"
+#include "program/program_description.h"
+#include "settings/save_settings.h"
+#include "settings/settings_values.h"
 
 namespace rcterm::test {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/prompts.h"
+#include "dialogs/prompts.h"
 
 namespace rcterm::test {
 

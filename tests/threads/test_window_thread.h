@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/window_thread_dispatcher.h"
+#include "threads/window_thread_dispatcher.h"
 
 namespace rcterm::test {
 

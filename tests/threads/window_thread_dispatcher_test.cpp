@@ -1,4 +1,4 @@
-#include "link/window_thread_dispatcher.h"
+#include "threads/window_thread_dispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,0 @@
-#include "app/prompts.h"
-
-namespace rcterm {
-
-Prompts::~Prompts() = default;
-
-}  // namespace rcterm

@@ -1,9 +1,0 @@
-#include "app/settings_store.h"
-
-namespace rcterm {
-
-SettingsReader::~SettingsReader() = default;
-
-SettingsWriter::~SettingsWriter() = default;
-
-}  // namespace rcterm

@@ -1,0 +1,7 @@
+#include "dialogs/prompts.h"
+
+namespace rcterm {
+
+Prompts::~Prompts() = default;
+
+}  // namespace rcterm

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "dialogs/prompts.h"
+
+namespace rcterm {
+
+// The real dialogs, owned by a parent window.
+class QtPrompts final : public Prompts {
+  public:
+    explicit QtPrompts(QWidget* owner = nullptr);
+
+    void SetOwner(QWidget* owner);
+
+    bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) override;
+    void ShowError(const QString& caption, const QString& text) override;
+    void ShowInformation(const QString& caption, const QString& text) override;
+    std::optional<QString> ChooseOpenFile(const QString& title, const QString& filter) override;
+    std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
+                                          const QString& defaultSuffix) override;
+
+  private:
+    QPointer<QWidget> owner_;
+};
+
+// "Description|*.ext" as the file dialogs of Qt want it: "Description (*.ext)".
+QString QtFileFilter(const QString& filter);
+
+}  // namespace rcterm
