@@ -8,9 +8,9 @@
 #include "app/mainform.h"
 #include "dialogs/prompts.h"
 #include "firmware/firmware_flasher.h"
-#include "link/command_frame.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
+#include "program/link_procedure.h"
 #include "program/program_description.h"
 
 namespace rcterm {
@@ -60,7 +60,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     // A pulse of ON still under way ends first: no key code goes out in the middle of it.
     connection_.WaitForPowerOn();
     if (Transport* link = connection_.Link()) {
-        SendKey(*link, description_.link, kCodePrepareUpdate);
+        connection_.Procedure()->PrepareUpdate(*link);
     }
     const std::optional<QString> path =
         prompts_.ChooseOpenFile("Open Package file", "Package file (.pk4)|*.pk4");
@@ -70,7 +70,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         return;
     }
     if (!path) {
-        SendKey(*link, description_.link, kCodeGoOnline);
+        connection_.Procedure()->GoOnline(*link);
         return;
     }
     packagePath_ = path->toStdString();
@@ -136,11 +136,10 @@ class WindowFlashReport final : public FlashReport {
 // actions return, whatever step failed.
 void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
     WindowFlashReport report(task, connection_, prompts_, description_.messageCaption);
-    FirmwareFlasher flasher(
+    connection_.Procedure()->Flash(
         link,
         {description_.link, description_.update, path, [path] { return RegularFile::Open(path); }},
         report);
-    flasher.Run();
     task.Synchronize([this] { CleanUp(); });
 }
 
