@@ -10,12 +10,10 @@
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
 #include "link/baud_rates.h"
-#include "link/command_frame.h"
 #include "link/ft_exception.h"
 #include "link/link_errors.h"
-#include "link/locations.h"
-#include "platform/com_port_path.h"
-#include "platform/serial_port.h"
+#include "platform/serial_port_opener.h"
+#include "program/link_procedure.h"
 #include "program/program_description.h"
 #include "threads/stop_poller.h"
 
@@ -23,13 +21,8 @@ namespace rcterm {
 
 namespace {
 
-constexpr int kConnectAttempts = 100;
-constexpr std::chrono::milliseconds kConnectRetryPause{300};
 constexpr std::chrono::milliseconds kPollInterval{80};
 constexpr int kProgressPerAttempt = 3;
-// The amplifier allows a firmware update when bits 3..7 are set and bit 0 is clear.
-constexpr std::uint8_t kUpdateMask = 0xF9;
-constexpr std::uint8_t kUpdateAllowed = 0xF8;
 
 }  // namespace
 
@@ -41,7 +34,9 @@ ConnectionControl::ConnectionControl(TForm1& form, const ProgramDescription& des
       description_(description),
       prompts_(prompts),
       dispatcher_(dispatcher),
-      waitForm_(waitForm) {
+      waitForm_(waitForm),
+      ports_(std::make_unique<SerialPortOpener>()),
+      procedure_(MakeLinkProcedure(description, *ports_)) {
     connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
 }
 
@@ -52,7 +47,7 @@ ConnectionControl::~ConnectionControl() {
 void ConnectionControl::actOpenExecute() {
     // The connect-now request may come from outside at any time; only an idle window connects,
     // and none that is closing.
-    if (online_ || Connecting() || ShuttingDown()) {
+    if (online_ || Connecting() || ShuttingDown() || !procedure_) {
         return;
     }
     {
@@ -75,35 +70,35 @@ void ConnectionControl::actOpenExecute() {
 }
 
 void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate) {
+    // The wait window counts the attempts; its abort ends the pause between two of them.
+    class TaskObserver final : public ConnectObserver {
+      public:
+        TaskObserver(ConnectionControl& control, TFW_UpdateThread& task)
+            : control_(control), task_(task) {}
+        void AttemptMade() override { task_.SetStatus("RUN"); }
+        bool PauseUnlessAborted(std::chrono::milliseconds pause) override {
+            return control_.PauseUnlessAborted(pause);
+        }
+
+      private:
+        ConnectionControl& control_;
+        TFW_UpdateThread& task_;
+    };
+    TaskObserver observer(*this, task);
     // The second line of a failure message: what the last attempt met, so that an unplugged
     // adapter and a missing permission read differently.
-    std::string lastFailure = comNumber == 0 ? "no COM port chosen" : "";
+    std::string lastFailure;
     try {
-        int result = kStatusCantOpen;
-        if (comNumber != 0) {
-            const std::string device = ComPortDevicePath(comNumber);
-            for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-                std::string reason;
-                std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device, &reason);
-                task.SetStatus("RUN");
-                if (port) {
-                    port->Configure(baudRate);
-                    link_ = decorator_ ? decorator_(std::move(port)) : std::move(port);
-                    result = kStatusOk;
-                    break;
-                }
-                lastFailure = DeviceBehind(device) + ": " + reason;
-                if (!PauseUnlessAborted(kConnectRetryPause)) {
-                    result = kStatusAborted;
-                    break;
-                }
-            }
+        ConnectResult result = procedure_->Connect({comNumber, {}}, baudRate, observer);
+        lastFailure = std::move(result.lastFailure);
+        if (result.link) {
+            link_ = decorator_ ? decorator_(std::move(result.link)) : std::move(result.link);
         }
         task.SetStatus("HALT");
-        if (result != kStatusOk && ShuttingDown()) {
+        if (result.status != kStatusOk && ShuttingDown()) {
             return;  // the window is closing: nobody is there to read a message
         }
-        RaiseLinkError(description_.link, result, kLocSerialConnect);
+        procedure_->RaiseConnectFailure(result.status);
         task.SetStatus("DONE");
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
@@ -185,7 +180,7 @@ void ConnectionControl::GoOnline() {
     // Freeze is offered while online, so that a still image can be taken at all.
     actions.actFreeze->setEnabled(true);
     online_ = true;
-    SendKey(*link_, description_.link, kCodeGoOnline);
+    procedure_->GoOnline(*link_);
     StartPoller();
 }
 
@@ -233,7 +228,7 @@ void ConnectionControl::SetPollerPaused(bool paused) {
 
 void ConnectionControl::tmrQueryTimer(WorkerThread& sender) {
     try {
-        switch (ExchangeDisplayPoll(*link_, description_.link, ReplyBuffer, StatusByte)) {
+        switch (procedure_->Poll(*link_, ReplyBuffer, StatusByte)) {
             case PollOutcome::ScreenReady:
                 ScreenReady = true;
                 ++goodPolls_;
@@ -261,7 +256,7 @@ void ConnectionControl::UpdateDisplay(WorkerThread&) {
         return;
     }
     form_.SetLamps(static_cast<std::uint8_t>(~StatusByte));
-    form_.Actions().actLoadUpdate->setEnabled((StatusByte & kUpdateMask) == kUpdateAllowed);
+    form_.Actions().actLoadUpdate->setEnabled(UpdateAllowed(StatusByte));
     form_.DrawScreen(ReplyBuffer);
     form_.FormPaint();
 }

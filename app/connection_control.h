@@ -18,6 +18,8 @@
 
 namespace rcterm {
 
+class LinkProcedure;
+class PortOpener;
 class Prompts;
 class TForm1;
 class TWaitForm;
@@ -75,6 +77,8 @@ class ConnectionControl final : public QObject {
 
     // The open link, for key frames from the window thread; null while offline.
     Transport* Link() const { return link_.get(); }
+    // The link steps of this program; null for a program whose link is not built yet.
+    LinkProcedure* Procedure() const { return procedure_.get(); }
 
     // Wraps each newly opened link, e.g. to watch its control lines, which a pseudo-terminal
     // does not have. Runs on the connect task's thread.
@@ -118,6 +122,8 @@ class ConnectionControl final : public QObject {
     Prompts& prompts_;
     WindowThreadDispatcher& dispatcher_;
     TWaitForm& waitForm_;
+    const std::unique_ptr<PortOpener> ports_;
+    const std::unique_ptr<LinkProcedure> procedure_;
 
     std::unique_ptr<Transport> link_;
     TExecThread* poller_ = nullptr;

@@ -2,64 +2,22 @@
 
 #include <QAction>
 #include <QString>
-#include <chrono>
-#include <cstdio>
-#include <thread>
-#include <vector>
 
 #include "app/connection_control.h"
 #include "app/main_actions.h"
 #include "app/mainform.h"
 #include "dialogs/prompts.h"
-#include "firmware/package_errors.h"
-#include "firmware/package_reader.h"
-#include "firmware/upd_exception.h"
-#include "link/command_frame.h"
-#include "link/ft_exception.h"
-#include "link/short_replies.h"
+#include "firmware/firmware_flasher.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
+#include "program/link_procedure.h"
 #include "program/program_description.h"
 
 namespace rcterm {
 
 namespace {
 
-// Status texts on the mirrored display: 40 characters a line.
-constexpr const char* kTextValidating = "    PACKAGE VALIDATION IN PROGRESS...   ";
-constexpr const char* kTextStarting = "       STARTING FIRMWARE UPDATE...      ";
-constexpr const char* kTextProgress = "    FIRMWARE UPDATE IN PROGRESS:%3d%%    ";
-constexpr const char* kTextSuccess = "    FIRMWARE SUCCESSFULLY UPDATED...    ";
-constexpr const char* kTextFailed =
-    "             PROCESS FAILED.            \n       FIRMWARE UPDATE ABORTED...       ";
-constexpr const char* kTextInterrupted =
-    "          PROCESS INTERRUPTED.          \n       FIRMWARE UPDATE ABORTED...       ";
-
 constexpr const char* kWrongBaudText = "Firmware update is allowed \rat 115200 Baud only.";
-
-constexpr int kEntryAttempts = 10;
-constexpr int kSelectAttempts = 3;
-constexpr int kDataAttempts = 3;
-// Full scale of the progress value: hundredths of a percent.
-constexpr int kProgressScale = 10000;
-// The amplifier needs this long after the identity query before it takes the next command.
-constexpr std::chrono::milliseconds kIdentityWait{3000};
-
-// Location numbers of the boot loader's failures in package messages.
-constexpr int kLocEntry = 1560;
-constexpr int kLocBlockSelect = 1604;
-constexpr int kLocBlockData = 1634;
-constexpr int kLocFinalSum = 1660;
-
-void Write(Transport& link, const std::vector<std::uint8_t>& frame) {
-    link.LinkWrite(frame.data(), frame.size());
-}
-
-std::string ProgressText(int progress) {
-    char text[48];
-    std::snprintf(text, sizeof text, kTextProgress, progress / 100);
-    return text;
-}
 
 }  // namespace
 
@@ -102,7 +60,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     // A pulse of ON still under way ends first: no key code goes out in the middle of it.
     connection_.WaitForPowerOn();
     if (Transport* link = connection_.Link()) {
-        SendKey(*link, description_.link, kCodePrepareUpdate);
+        connection_.Procedure()->PrepareUpdate(*link);
     }
     const std::optional<QString> path =
         prompts_.ChooseOpenFile("Open Package file", "Package file (.pk4)|*.pk4");
@@ -112,7 +70,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         return;
     }
     if (!path) {
-        SendKey(*link, description_.link, kCodeGoOnline);
+        connection_.Procedure()->GoOnline(*link);
         return;
     }
     packagePath_ = path->toStdString();
@@ -144,114 +102,45 @@ void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
     }
 }
 
+namespace {
+
+// The update's course on the mirrored display and in the main window's message boxes.
+class WindowFlashReport final : public FlashReport {
+  public:
+    WindowFlashReport(TFW_UpdateThread& task, ConnectionControl& connection, Prompts& prompts,
+                      const std::string& caption)
+        : task_(task), connection_(connection), prompts_(prompts), caption_(caption) {}
+
+    void Status(const std::string& text) override { task_.SetStatus(text); }
+
+    void PackageFailed(const std::string& message) override {
+        task_.Synchronize([this, &message] {
+            prompts_.ShowError(QString::fromStdString(caption_), QString::fromStdString(message));
+        });
+    }
+
+    void LinkFailed(const std::string& message) override {
+        connection_.ShowLinkError(task_, message);
+    }
+
+  private:
+    TFW_UpdateThread& task_;
+    ConnectionControl& connection_;
+    Prompts& prompts_;
+    const std::string& caption_;
+};
+
+}  // namespace
+
 // Every path ends in the same clean-up: the link goes back to the poller and the window's
 // actions return, whatever step failed.
 void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
-    PackageReader reader;
-    try {
-        task.SetStatus(kTextValidating);
-        const std::uint8_t headerKey = QueryHeaderKey(link);
-        reader.OpenPackage(RegularFile::Open(path), path, headerKey,
-                           !description_.update.queriesIdentity);
-        const int blocks = reader.ValidatePackage();
-        task.SetStatus(kTextStarting);
-        EnterBootLoader(link, path);
-        SendBlocks(task, link, reader, blocks, path);
-        VerifyPackage(link, reader.PackageSum(), path);
-        task.SetStatus(kTextSuccess);
-        Restart(link);
-    } catch (const Upd_Exception& error) {
-        task.SetStatus(kTextFailed);
-        const QString message = QString::fromStdString(error.what());
-        task.Synchronize([this, &message] {
-            prompts_.ShowError(QString::fromStdString(description_.messageCaption), message);
-        });
-        SendKey(link, description_.link, kCodeGoOnline);
-    } catch (const FT_Exception& error) {
-        task.SetStatus(kTextInterrupted);
-        connection_.ShowLinkError(task, error.what());
-    }
-    reader.ClosePackage();
+    WindowFlashReport report(task, connection_, prompts_, description_.messageCaption);
+    connection_.Procedure()->Flash(
+        link,
+        {description_.link, description_.update, path, [path] { return RegularFile::Open(path); }},
+        report);
     task.Synchronize([this] { CleanUp(); });
-}
-
-// A package scrambled for one model opens only when that model answers; any other answer
-// leaves the key neutral, so that only a plain header passes.
-std::uint8_t FirmwareUpdate::QueryHeaderKey(Transport& link) {
-    std::uint8_t headerKey = kHeaderMask;
-    if (description_.update.queriesIdentity) {
-        Write(link, IdentityQueryFrame());
-        if (const std::optional<std::uint8_t> model = ReadShortReply(link)) {
-            headerKey = *model;
-        }
-        std::this_thread::sleep_for(kIdentityWait);
-    }
-    link.PurgeLink();
-    return headerKey;
-}
-
-void FirmwareUpdate::EnterBootLoader(Transport& link, const std::string& path) {
-    for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
-        SendKey(link, description_.link, kCodeEnterBootLoader);
-        if (WaitAck(link)) {
-            return;
-        }
-        link.PurgeLink();
-    }
-    RaiseBootLoaderError(path, kLocEntry);
-}
-
-void FirmwareUpdate::SendBlocks(TFW_UpdateThread& task, Transport& link, PackageReader& reader,
-                                int blocks, const std::string& path) {
-    const int step = kProgressScale / blocks;
-    int progress = 0;
-    for (int i = 0; i < blocks; ++i) {
-        const PackageBlock& block = reader.ReadNextBlock();
-        bool selected = false;
-        for (int attempt = 0; attempt < kSelectAttempts && !selected; ++attempt) {
-            Write(link, BlockSelectFrame(block.id));
-            selected = WaitAck(link);
-            if (!selected) {
-                link.PurgeLink();
-            }
-        }
-        if (!selected) {
-            RaiseBootLoaderError(path, kLocBlockSelect);
-        }
-        bool confirmed = false;
-        const std::vector<std::uint8_t> frame = DataFrame(block.data);
-        for (int attempt = 0; attempt < kDataAttempts && !confirmed; ++attempt) {
-            Write(link, frame);
-            confirmed = WaitSum(link, block.sum);
-            if (!confirmed) {
-                link.PurgeLink();
-            }
-        }
-        if (!confirmed) {
-            RaiseBootLoaderError(path, kLocBlockData);
-        }
-        progress += step;
-        task.SetStatus(ProgressText(progress));
-    }
-}
-
-void FirmwareUpdate::VerifyPackage(Transport& link, std::uint32_t packageSum,
-                                   const std::string& path) {
-    Write(link, VerifyFrame());
-    if (!WaitSum(link, packageSum)) {
-        RaiseBootLoaderError(path, kLocFinalSum);
-    }
-}
-
-// The poller that follows the pulse is started by the clean-up, which comes right after.
-void FirmwareUpdate::Restart(Transport& link) {
-    Write(link, RestartFrame(description_.link));
-    link.PulseDtr();
-}
-
-void FirmwareUpdate::RaiseBootLoaderError(const std::string& path, int location) {
-    RaisePackageError(true, kPackageConsistencyError, path, location,
-                      description_.update.messagesWithLocation);
 }
 
 void FirmwareUpdate::DisableActions() {

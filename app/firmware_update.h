@@ -11,7 +11,6 @@
 namespace rcterm {
 
 class ConnectionControl;
-class PackageReader;
 class Prompts;
 class TForm1;
 class Transport;
@@ -47,13 +46,6 @@ class FirmwareUpdate {
   private:
     void UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path);
     void UpdateNotify(WorkerThread& sender);
-    std::uint8_t QueryHeaderKey(Transport& link);
-    void EnterBootLoader(Transport& link, const std::string& path);
-    void SendBlocks(TFW_UpdateThread& task, Transport& link, PackageReader& reader, int blocks,
-                    const std::string& path);
-    void VerifyPackage(Transport& link, std::uint32_t packageSum, const std::string& path);
-    void Restart(Transport& link);
-    void RaiseBootLoaderError(const std::string& path, int location);
 
     // Window thread: the actions taken away while the update owns the link, and their return.
     void DisableActions();

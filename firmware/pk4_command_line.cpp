@@ -38,6 +38,19 @@ std::vector<std::uint8_t> ByteList(const std::string& option, const std::string&
     }
 }
 
+// A COM port number as the terminal's port dialog offers them.
+int PortNumber(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || text[0] == '-' || text[0] == '+' ||
+        value < 1 || value > 255) {
+        throw std::invalid_argument(option + ": '" + text +
+                                    "' is not a COM port number (1 to 255)");
+    }
+    return static_cast<int>(value);
+}
+
 Command CommandNamed(const std::string& name) {
     if (name == "info") {
         return Command::Info;
@@ -48,7 +61,11 @@ Command CommandNamed(const std::string& name) {
     if (name == "build") {
         return Command::Build;
     }
-    throw std::invalid_argument("unknown command '" + name + "' (known: info, verify, build)");
+    if (name == "flash") {
+        return Command::Flash;
+    }
+    throw std::invalid_argument("unknown command '" + name +
+                                "' (known: info, verify, build, flash)");
 }
 
 }  // namespace
@@ -74,12 +91,15 @@ Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
         }
         const bool verify = line.command == Command::Verify;
         const bool build = line.command == Command::Build;
+        const bool flash = line.command == Command::Flash;
         if (verify && arg == "--usb") {
             line.usb = true;
             continue;
         }
-        const bool known = (verify && arg == "--model") ||
-                           (build && (arg == "-o" || arg == "--block-ids" || arg == "--scramble"));
+        const bool known =
+            (verify && arg == "--model") ||
+            (build && (arg == "-o" || arg == "--block-ids" || arg == "--scramble")) ||
+            (flash && (arg == "--port" || arg == "--device"));
         if (!known) {
             throw std::invalid_argument("unknown option '" + arg + "'");
         }
@@ -91,6 +111,13 @@ Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
             line.model = ByteValue(arg, value);
         } else if (arg == "-o") {
             line.output = value;
+        } else if (arg == "--port") {
+            line.port = PortNumber(arg, value);
+        } else if (arg == "--device") {
+            if (value.empty()) {
+                throw std::invalid_argument("--device needs a path");
+            }
+            line.device = value;
         } else if (arg == "--block-ids") {
             line.blockIds = ByteList(arg, value);
         } else {
@@ -109,6 +136,9 @@ Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
     }
     if (line.command == Command::Build && line.output.empty()) {
         throw std::invalid_argument("build needs -o FILE");
+    }
+    if (line.command == Command::Flash && (line.port == 0) == line.device.empty()) {
+        throw std::invalid_argument("flash needs either --port N or --device PATH");
     }
     if (line.usb && line.model) {
         throw std::invalid_argument(
@@ -142,6 +172,17 @@ Makes a package from a firmware image: 4096-byte blocks, the last padded with 0x
                       the end marker and cannot be an id
   --scramble MODEL    scramble the header for this model byte
 )";
+        case Command::Flash:
+            return R"(Usage: rcterm-pk4 flash FILE (--port N | --device PATH)
+Updates the amplifier's firmware as rcterm-serial does: opens the port at 115200 baud,
+validates the package, sends it to the boot loader block by block and restarts the
+amplifier. Prints the progress on stdout and the terminal's message on stderr when the
+update fails. Exits with 0 only when the amplifier took the whole package.
+
+  --port N        COM port N: the entry comN of the ports folder beside the settings
+                  ($XDG_CONFIG_HOME/Dravik/ports), else /dev/ttyS<N-1>
+  --device PATH   the serial device itself
+)";
         case Command::None:
             break;
     }
@@ -151,6 +192,7 @@ Inspects, verifies and builds firmware packages (.pk4).
   info FILE                      show the header, the blocks and the sums
   verify FILE [--model BYTE]     validate as the terminal does before an update
   build IMAGE -o FILE [...]      make a package from a firmware image
+  flash FILE --port N            update the amplifier on COM port N (or --device PATH)
   -h, --help                     show this text; COMMAND --help shows a command's text
 
 Bad arguments end the program with status 2.

@@ -1,17 +1,26 @@
 #include "firmware/pk4_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
+#include "firmware/firmware_flasher.h"
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "firmware/package_reader.h"
 #include "firmware/pk4_command_line.h"
 #include "firmware/upd_exception.h"
+#include "link/baud_rates.h"
+#include "link/ft_exception.h"
+#include "link/transport.h"
 #include "platform/regular_file.h"
+#include "platform/serial_port_opener.h"
+#include "program/link_procedure.h"
+#include "program/program_description.h"
 
 namespace rcterm {
 
@@ -97,6 +106,81 @@ int Build(const Pk4CommandLine& line, std::ostream& out) {
     return 0;
 }
 
+// The update's course as lines: the display's status texts without their centring spaces on
+// out, the terminal's messages on err.
+class PrintedFlashReport final : public FlashReport {
+  public:
+    PrintedFlashReport(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+    void Status(const std::string& text) override {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = text.find('\n', start);
+            const std::string line = text.substr(start, end - start);
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos) {
+                out_ << line.substr(first, line.find_last_not_of(' ') + 1 - first) << '\n';
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        out_.flush();
+    }
+    void PackageFailed(const std::string& message) override { err_ << message << '\n'; }
+    void LinkFailed(const std::string& message) override { err_ << message << '\n'; }
+
+  private:
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+// Nobody aborts on the command line: the attempts run their course.
+class PatientObserver final : public ConnectObserver {
+  public:
+    void AttemptMade() override {}
+    bool PauseUnlessAborted(std::chrono::milliseconds pause) override {
+        std::this_thread::sleep_for(pause);
+        return true;
+    }
+};
+
+// The terminal's steps from the port to the restart: connect with its attempts, go online,
+// announce the update and send the package, at the baud rate the update needs.
+int Flash(const Pk4CommandLine& line, std::ostream& out, std::ostream& err) {
+    const ProgramDescription& program = SerialProgram();
+    SerialPortOpener ports;
+    const std::unique_ptr<LinkProcedure> procedure = MakeLinkProcedure(program, ports);
+    PatientObserver observer;
+    ConnectResult connected = procedure->Connect(
+        {line.port, line.device}, BaudRateOfIndex(program.update.requiredBaudIndex), observer);
+    if (!connected.link) {
+        try {
+            procedure->RaiseConnectFailure(connected.status);
+        } catch (const FT_Exception& error) {
+            err << error.what()
+                << (connected.lastFailure.empty() ? "" : "\n" + connected.lastFailure) << '\n';
+        }
+        return 1;
+    }
+    Transport& link = *connected.link;
+    PrintedFlashReport report(out, err);
+    bool done = false;
+    try {
+        procedure->GoOnline(link);
+        procedure->PrepareUpdate(link);
+        const std::string path = line.input;
+        done = procedure->Flash(
+            link, {program.link, program.update, path, [path] { return RegularFile::Open(path); }},
+            report);
+    } catch (const FT_Exception& error) {
+        report.LinkFailed(error.what());
+    }
+    link.Close();
+    return done ? 0 : 1;
+}
+
 }  // namespace
 
 int RunPk4(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -119,6 +203,8 @@ int RunPk4(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 return Verify(line, out);
             case Pk4CommandLine::Command::Build:
                 return Build(line, out);
+            case Pk4CommandLine::Command::Flash:
+                return Flash(line, out, err);
             case Pk4CommandLine::Command::None:
                 break;
         }

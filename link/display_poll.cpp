@@ -47,7 +47,14 @@ std::uint16_t ReplySum(std::uint8_t type, std::uint8_t status,
     return static_cast<std::uint16_t>(sum);
 }
 
+constexpr std::uint8_t kUpdateMask = 0xF9;
+constexpr std::uint8_t kUpdateAllowed = 0xF8;
+
 }  // namespace
+
+bool UpdateAllowed(std::uint8_t statusByte) {
+    return (statusByte & kUpdateMask) == kUpdateAllowed;
+}
 
 PollOutcome ExchangeDisplayPoll(Transport& link, LinkKind kind,
                                 std::span<std::uint8_t, kReplyBufferSize> replyBuffer,

@@ -20,6 +20,9 @@ enum class PollOutcome {
     Discarded,    // a damaged reply; the buffer may hold part of it, no flag is raised
 };
 
+// The amplifier allows a firmware update when bits 3..7 of STATUS are set and bit 0 is clear.
+bool UpdateAllowed(std::uint8_t statusByte);
+
 // Purges the link, writes the display poll and reads and judges the reply. The payload goes to
 // the start of replyBuffer and STATUS to statusByte; a reply whose LEN is below 2 or announces
 // more than the buffer holds is discarded before its payload is read, and what it still sends

@@ -1,15 +1,27 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "firmware/pk4_commands.h"
 #include "package_files.h"
+#include "support/child_process.h"
 #include "support/fifo.h"
+#include "support/scoped_env.h"
+
+extern char** environ;
 
 namespace rcterm {
 namespace {
@@ -160,6 +172,150 @@ TEST(Pk4, BadArgumentsEndWithStatusTwo) {
         EXPECT_EQ(help.out.rfind(std::string("Usage: rcterm-pk4 ") + command, 0), 0u) << help.out;
     }
     EXPECT_EQ(RunProgram(files, "--bogus").status, 2);
+}
+
+TEST(Pk4, FlashArgumentsNeedExactlyOnePort) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"flash", "a.pk4"},
+        {"flash", "--port", "3"},
+        {"flash", "a.pk4", "--port", "0"},
+        {"flash", "a.pk4", "--port", "256"},
+        {"flash", "a.pk4", "--port", "x"},
+        {"flash", "a.pk4", "--device"},
+        {"flash", "a.pk4", "--port", "3", "--device", "/dev/ttyS2"},
+        {"flash", "a.pk4", "--port", "3", "--model", "1"},
+    };
+    for (const auto& args : bad) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunPk4(args, out, err), 2) << testing::PrintToString(args);
+        EXPECT_NE(err.str().find("rcterm-pk4: "), std::string::npos)
+            << testing::PrintToString(args);
+    }
+    const ProgramRun help = RunProgram(PackageFiles(), "flash --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: rcterm-pk4 flash", 0), 0u) << help.out;
+}
+
+constexpr int kSimPort = 7;
+
+// The simulator program on a pseudo-terminal as COM port 7 of a settings folder of the test's
+// own, which rcterm-pk4 sees too; what the boot loader received goes to flashed.bin.
+class SimProgram {
+  public:
+    SimProgram(const PackageFiles& files, const std::vector<std::string>& options)
+        : configHome_("XDG_CONFIG_HOME", files.Path("config")),
+          runtimeDir_("XDG_RUNTIME_DIR", MakePrivateFolder(files.Path("runtime"))),
+          firmware_(files.Path("flashed.bin")),
+          output_(files.Path("sim.txt")) {
+        std::vector<std::string> args = {RCTERM_AMPSIM_PATH, "--com", std::to_string(kSimPort),
+                                         "--firmware-out", firmware_};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT, 0600);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            throw std::runtime_error("cannot start " + args[0]);
+        }
+        // It prints the device, then the COM link, once both are there.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Lines() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~SimProgram() { Stop(); }
+    SimProgram(const SimProgram&) = delete;
+    SimProgram& operator=(const SimProgram&) = delete;
+
+    std::string Device() const {
+        const std::string text = Slurp(output_);
+        return text.substr(0, text.find('\n'));
+    }
+
+    // Ends the simulator, which writes the image it received, and returns that image.
+    std::vector<std::uint8_t> Flashed() {
+        Stop();
+        const std::string bytes = Slurp(firmware_);
+        return {bytes.begin(), bytes.end()};
+    }
+
+  private:
+    static std::string MakePrivateFolder(const std::string& path) {
+        mkdir(path.c_str(), 0700);
+        return path;
+    }
+
+    int Lines() const {
+        const std::string text = Slurp(output_);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            EXPECT_TRUE(test::WaitForExit(pid_, std::chrono::seconds(20)).has_value());
+            pid_ = 0;
+        }
+    }
+
+    test::ScopedEnv configHome_;
+    test::ScopedEnv runtimeDir_;
+    std::string firmware_;
+    std::string output_;
+    pid_t pid_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Pk4, FlashUpdatesTheAmplifierOnItsComPort) {
+    PackageFiles files;
+    std::vector<std::uint8_t> image = TestImage(2 * 4096 + 100);
+    const std::string package = files.Write("new.pk4", BuildPackage(image));
+    SimProgram sim(files, {});
+
+    const ProgramRun flash =
+        RunProgram(files, "flash " + Quoted(package) + " --port " + std::to_string(kSimPort));
+
+    EXPECT_EQ(flash.status, 0) << flash.err;
+    EXPECT_EQ(flash.err, "");
+    EXPECT_EQ(Lines(flash.out),
+              (std::vector<std::string>{
+                  "PACKAGE VALIDATION IN PROGRESS...", "STARTING FIRMWARE UPDATE...",
+                  "FIRMWARE UPDATE IN PROGRESS: 33%", "FIRMWARE UPDATE IN PROGRESS: 66%",
+                  "FIRMWARE UPDATE IN PROGRESS: 99%", "FIRMWARE SUCCESSFULLY UPDATED..."}));
+    image.resize(3 * 4096, 0xFF);
+    EXPECT_EQ(sim.Flashed(), image);
+}
+
+// A boot loader that never confirms the final sum: the terminal's message, and no success.
+TEST(Pk4, FlashFailsWithTheTerminalsMessage) {
+    PackageFiles files;
+    const std::string package = files.Write("new.pk4", BuildPackage(TestImage(100)));
+    SimProgram sim(files, {"--boot-fault", "wrong-final-sum"});
+
+    const ProgramRun flash =
+        RunProgram(files, "flash " + Quoted(package) + " --device " + Quoted(sim.Device()));
+
+    EXPECT_EQ(flash.status, 1);
+    EXPECT_EQ(flash.err, PackageErrorMessage(kPackageConsistencyError, package, 0, false) + "\n");
+    const std::vector<std::string> lines = Lines(flash.out);
+    ASSERT_GE(lines.size(), 2u) << flash.out;
+    EXPECT_EQ(lines[lines.size() - 2], "PROCESS FAILED.");
+    EXPECT_EQ(lines.back(), "FIRMWARE UPDATE ABORTED...");
 }
 
 }  // namespace

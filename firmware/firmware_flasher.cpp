@@ -1,0 +1,161 @@
+#include "firmware/firmware_flasher.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "firmware/package_errors.h"
+#include "firmware/package_reader.h"
+#include "firmware/upd_exception.h"
+#include "link/command_frame.h"
+#include "link/ft_exception.h"
+#include "link/short_replies.h"
+#include "link/transport.h"
+
+namespace rcterm {
+
+namespace {
+
+constexpr const char* kTextProgress = "    FIRMWARE UPDATE IN PROGRESS:%3d%%    ";
+
+constexpr int kEntryAttempts = 10;
+constexpr int kSelectAttempts = 3;
+constexpr int kDataAttempts = 3;
+// Full scale of the progress value: hundredths of a percent.
+constexpr int kProgressScale = 10000;
+// The amplifier needs this long after the identity query before it takes the next command.
+constexpr std::chrono::milliseconds kIdentityWait{3000};
+
+// Location numbers of the boot loader's failures in package messages.
+constexpr int kLocEntry = 1560;
+constexpr int kLocBlockSelect = 1604;
+constexpr int kLocBlockData = 1634;
+constexpr int kLocFinalSum = 1660;
+
+void Write(Transport& link, const std::vector<std::uint8_t>& frame) {
+    link.LinkWrite(frame.data(), frame.size());
+}
+
+}  // namespace
+
+std::string FlashProgressText(int progress) {
+    char text[48];
+    std::snprintf(text, sizeof text, kTextProgress, progress / 100);
+    return text;
+}
+
+FlashReport::~FlashReport() = default;
+
+FirmwareFlasher::FirmwareFlasher(Transport& link, FlashJob job, FlashReport& report)
+    : link_(link), job_(std::move(job)), report_(report) {}
+
+// Every path ends with the package closed; what follows (the link back to the poller, the
+// window's actions) is the caller's.
+bool FirmwareFlasher::Run() {
+    PackageReader reader;
+    bool done = false;
+    try {
+        report_.Status(kFlashTextValidating);
+        const std::uint8_t headerKey = QueryHeaderKey();
+        reader.OpenPackage(job_.openPackage(), job_.packagePath, headerKey,
+                           !job_.rules.queriesIdentity);
+        const int blocks = reader.ValidatePackage();
+        report_.Status(kFlashTextStarting);
+        EnterBootLoader();
+        SendBlocks(reader, blocks);
+        VerifyPackage(reader.PackageSum());
+        report_.Status(kFlashTextSuccess);
+        Restart();
+        done = true;
+    } catch (const Upd_Exception& error) {
+        report_.Status(kFlashTextFailed);
+        report_.PackageFailed(error.what());
+        SendKey(link_, job_.link, kCodeGoOnline);
+    } catch (const FT_Exception& error) {
+        report_.Status(kFlashTextInterrupted);
+        report_.LinkFailed(error.what());
+    }
+    reader.ClosePackage();
+    return done;
+}
+
+// A package scrambled for one model opens only when that model answers; any other answer
+// leaves the key neutral, so that only a plain header passes.
+std::uint8_t FirmwareFlasher::QueryHeaderKey() {
+    std::uint8_t headerKey = kHeaderMask;
+    if (job_.rules.queriesIdentity) {
+        Write(link_, IdentityQueryFrame());
+        if (const std::optional<std::uint8_t> model = ReadShortReply(link_)) {
+            headerKey = *model;
+        }
+        std::this_thread::sleep_for(kIdentityWait);
+    }
+    link_.PurgeLink();
+    return headerKey;
+}
+
+void FirmwareFlasher::EnterBootLoader() {
+    for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
+        SendKey(link_, job_.link, kCodeEnterBootLoader);
+        if (WaitAck(link_)) {
+            return;
+        }
+        link_.PurgeLink();
+    }
+    RaiseBootLoaderError(kLocEntry);
+}
+
+void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
+    const int step = kProgressScale / blocks;
+    int progress = 0;
+    for (int i = 0; i < blocks; ++i) {
+        const PackageBlock& block = reader.ReadNextBlock();
+        bool selected = false;
+        for (int attempt = 0; attempt < kSelectAttempts && !selected; ++attempt) {
+            Write(link_, BlockSelectFrame(block.id));
+            selected = WaitAck(link_);
+            if (!selected) {
+                link_.PurgeLink();
+            }
+        }
+        if (!selected) {
+            RaiseBootLoaderError(kLocBlockSelect);
+        }
+        bool confirmed = false;
+        const std::vector<std::uint8_t> frame = DataFrame(block.data);
+        for (int attempt = 0; attempt < kDataAttempts && !confirmed; ++attempt) {
+            Write(link_, frame);
+            confirmed = WaitSum(link_, block.sum);
+            if (!confirmed) {
+                link_.PurgeLink();
+            }
+        }
+        if (!confirmed) {
+            RaiseBootLoaderError(kLocBlockData);
+        }
+        progress += step;
+        report_.Status(FlashProgressText(progress));
+    }
+}
+
+void FirmwareFlasher::VerifyPackage(std::uint32_t packageSum) {
+    Write(link_, VerifyFrame());
+    if (!WaitSum(link_, packageSum)) {
+        RaiseBootLoaderError(kLocFinalSum);
+    }
+}
+
+// The amplifier restarts into the new firmware on the power-on pulse.
+void FirmwareFlasher::Restart() {
+    Write(link_, RestartFrame(job_.link));
+    link_.PulseDtr();
+}
+
+void FirmwareFlasher::RaiseBootLoaderError(int location) {
+    RaisePackageError(true, kPackageConsistencyError, job_.packagePath, location,
+                      job_.rules.messagesWithLocation);
+}
+
+}  // namespace rcterm
