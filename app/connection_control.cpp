@@ -1,12 +1,10 @@
 #include "app/connection_control.h"
 
-#include <QAction>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <chrono>
 
-#include "app/main_actions.h"
-#include "app/mainform.h"
+#include "app/connection_window.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
 #include "link/baud_rates.h"
@@ -26,11 +24,12 @@ constexpr int kProgressPerAttempt = 3;
 
 }  // namespace
 
-ConnectionControl::ConnectionControl(TForm1& form, const ProgramDescription& description,
-                                     Prompts& prompts, WindowThreadDispatcher& dispatcher,
-                                     TWaitForm& waitForm)
-    : QObject(&form),
-      form_(form),
+ConnectionControl::ConnectionControl(ConnectionWindow& window,
+                                     const ProgramDescription& description, Prompts& prompts,
+                                     WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
+                                     QObject* parent)
+    : QObject(parent),
+      window_(window),
       description_(description),
       prompts_(prompts),
       dispatcher_(dispatcher),
@@ -54,13 +53,11 @@ void ConnectionControl::actOpenExecute() {
         const std::lock_guard lock(abortMutex_);
         abortConnect_ = false;
     }
-    MainActions& actions = form_.Actions();
-    waitForm_.move(form_.x() + 8, form_.y() + 50);
+    waitForm_.move(window_.Origin() + QPoint(8, 50));
     waitForm_.show();
-    actions.actOpen->setEnabled(false);
-    actions.actConfigureConnection->setEnabled(false);
-    const int comNumber = form_.Settings().comNumber;
-    const int baudRate = BaudRateOfIndex(form_.Settings().baudIndex);
+    window_.ShowLinkState(LinkState::Connecting);
+    const int comNumber = window_.ComNumber();
+    const int baudRate = BaudRateOfIndex(window_.BaudIndex());
     new TFW_UpdateThread([this](WorkerThread& sender) { ConnectNotify(sender); },
                          [this, comNumber, baudRate](WorkerThread& sender) {
                              ConnectTask(static_cast<TFW_UpdateThread&>(sender), comNumber,
@@ -134,7 +131,7 @@ void ConnectionControl::ShowLinkError(TFW_UpdateThread& task, const std::string&
                 this,
                 [this] {
                     if (!ShuttingDown()) {
-                        form_.actConfigureConnectionExecute();
+                        window_.ConfigureConnection();
                     }
                 },
                 Qt::QueuedConnection);
@@ -148,7 +145,6 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
         return;
     }
     const std::string& status = task->Status();
-    MainActions& actions = form_.Actions();
     if (status == "RUN") {
         waitForm_.pbWait->setValue(waitForm_.pbWait->value() + kProgressPerAttempt);
     } else if (status == "HALT") {
@@ -160,25 +156,14 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
             GoOnline();
         }
     } else if (status == "EXCEPT") {
-        form_.SetDisplayOnline(false);
         online_ = false;
-        actions.actOpen->setEnabled(true);
-        actions.actConfigureConnection->setEnabled(true);
+        window_.ShowLinkState(LinkState::Offline);
     }
 }
 
 void ConnectionControl::GoOnline() {
-    MainActions& actions = form_.Actions();
-    form_.SetDisplayOnline(true);
-    actions.actOpen->setEnabled(false);
-    actions.actConfigureConnection->setEnabled(false);
-    actions.actClose->setEnabled(true);
-    actions.actSave->setEnabled(false);
-    form_.EnableKeyActions();
-    actions.actFreeze->setChecked(false);
+    window_.ShowLinkState(LinkState::Online);
     pollerPaused_ = false;
-    // Freeze is offered while online, so that a still image can be taken at all.
-    actions.actFreeze->setEnabled(true);
     online_ = true;
     procedure_->GoOnline(*link_);
     StartPoller();
@@ -255,10 +240,7 @@ void ConnectionControl::UpdateDisplay(WorkerThread&) {
     if (PictureHeld()) {
         return;
     }
-    form_.SetLamps(static_cast<std::uint8_t>(~StatusByte));
-    form_.Actions().actLoadUpdate->setEnabled(UpdateAllowed(StatusByte));
-    form_.DrawScreen(ReplyBuffer);
-    form_.FormPaint();
+    window_.ShowReply(ReplyBuffer, StatusByte);
 }
 
 bool ConnectionControl::PictureHeld() const {
@@ -271,10 +253,7 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
     if (ReplyLost) {
         ReplyLost = false;
         if (!PictureHeld()) {
-            form_.ClearDisplay();
-            form_.FormPaint();
-            form_.SetLamps(0);
-            form_.Actions().actLoadUpdate->setEnabled(false);
+            window_.ClearReply();
         }
     }
     if (LinkFailed) {
@@ -343,15 +322,7 @@ void ConnectionControl::TakeLinkForUpdate() {
 
 void ConnectionControl::actCloseExecute() {
     StopWorkersAndCloseLink();
-    MainActions& actions = form_.Actions();
-    form_.DisableKeyActions();
-    form_.SetLamps(0);
-    actions.actLoadUpdate->setEnabled(false);
-    actions.actFreeze->setEnabled(false);
-    actions.actClose->setEnabled(false);
-    actions.actOpen->setEnabled(true);
-    actions.actConfigureConnection->setEnabled(true);
-    form_.SetDisplayOnline(false);
+    window_.ShowLinkState(LinkState::Offline);
 }
 
 void ConnectionControl::BeginShutdown() {

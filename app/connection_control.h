@@ -21,7 +21,7 @@ namespace rcterm {
 class LinkProcedure;
 class PortOpener;
 class Prompts;
-class TForm1;
+class ConnectionWindow;
 class TWaitForm;
 struct ProgramDescription;
 
@@ -32,8 +32,9 @@ class ConnectionControl final : public QObject {
     Q_OBJECT
 
   public:
-    ConnectionControl(TForm1& form, const ProgramDescription& description, Prompts& prompts,
-                      WindowThreadDispatcher& dispatcher, TWaitForm& waitForm);
+    ConnectionControl(ConnectionWindow& window, const ProgramDescription& description,
+                      Prompts& prompts, WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
+                      QObject* parent);
     ~ConnectionControl() override;
 
     void actOpenExecute();
@@ -117,7 +118,7 @@ class ConnectionControl final : public QObject {
     bool PauseUnlessAborted(std::chrono::milliseconds pause);
     bool ShuttingDown() const { return shuttingDown_.load(); }
 
-    TForm1& form_;
+    ConnectionWindow& window_;
     const ProgramDescription& description_;
     Prompts& prompts_;
     WindowThreadDispatcher& dispatcher_;

@@ -1,11 +1,9 @@
 #include "app/firmware_update.h"
 
-#include <QAction>
 #include <QString>
 
 #include "app/connection_control.h"
-#include "app/main_actions.h"
-#include "app/mainform.h"
+#include "app/connection_window.h"
 #include "dialogs/prompts.h"
 #include "firmware/firmware_flasher.h"
 #include "link/transport.h"
@@ -21,10 +19,10 @@ constexpr const char* kWrongBaudText = "Firmware update is allowed \rat 115200 B
 
 }  // namespace
 
-FirmwareUpdate::FirmwareUpdate(TForm1& form, ConnectionControl& connection,
+FirmwareUpdate::FirmwareUpdate(ConnectionWindow& window, ConnectionControl& connection,
                                const ProgramDescription& description, Prompts& prompts,
                                WindowThreadDispatcher& dispatcher)
-    : form_(form),
+    : window_(window),
       connection_(connection),
       description_(description),
       prompts_(prompts),
@@ -51,10 +49,10 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     }
     const QString caption = QString::fromStdString(description_.messageCaption);
     const int requiredBaud = description_.update.requiredBaudIndex;
-    if (requiredBaud >= 0 && form_.Settings().baudIndex != requiredBaud) {
+    if (requiredBaud >= 0 && window_.BaudIndex() != requiredBaud) {
         connection_.actCloseExecute();
         prompts_.ShowError(caption, kWrongBaudText);
-        form_.actConfigureConnectionExecute();
+        window_.ConfigureConnection();
         return;
     }
     // A pulse of ON still under way ends first: no key code goes out in the middle of it.
@@ -96,7 +94,7 @@ void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
     if (task == nullptr) {
         return;
     }
-    form_.ShowProgressText(task->Status());
+    window_.ShowProgressText(task->Status());
     if (statusObserver_) {
         statusObserver_(task->Status());
     }
@@ -144,28 +142,14 @@ void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const s
 }
 
 void FirmwareUpdate::DisableActions() {
-    MainActions& actions = form_.Actions();
-    actions.actLoadUpdate->setEnabled(false);
-    actions.actClose->setEnabled(false);
-    actions.actExit->setEnabled(false);
-    actions.actKeypad->setEnabled(false);
-    if (!description_.update.keepsBasicKeypad) {
-        actions.actJKeypad->setEnabled(false);
-    }
-    form_.DisableKeyActions();
+    window_.ShowUpdateRunning(description_.update.keepsBasicKeypad);
 }
 
 void FirmwareUpdate::CleanUp() {
     connection_.ReturnLinkFromUpdate();
-    MainActions& actions = form_.Actions();
-    actions.actExit->setEnabled(true);
-    actions.actKeypad->setEnabled(true);
-    actions.actJKeypad->setEnabled(true);
     // Only a link that is still online gets its actions and a poller back.
+    window_.ShowUpdateEnded(connection_.Online());
     if (connection_.Online()) {
-        actions.actLoadUpdate->setEnabled(true);
-        actions.actClose->setEnabled(true);
-        form_.EnableKeyActions();
         connection_.StartPoller();
     }
 }

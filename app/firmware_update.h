@@ -12,7 +12,7 @@ namespace rcterm {
 
 class ConnectionControl;
 class Prompts;
-class TForm1;
+class ConnectionWindow;
 class Transport;
 struct ProgramDescription;
 
@@ -20,7 +20,7 @@ struct ProgramDescription;
 // one-shot task has the link to itself and sends the package to the amplifier's boot loader.
 class FirmwareUpdate {
   public:
-    FirmwareUpdate(TForm1& form, ConnectionControl& connection,
+    FirmwareUpdate(ConnectionWindow& window, ConnectionControl& connection,
                    const ProgramDescription& description, Prompts& prompts,
                    WindowThreadDispatcher& dispatcher);
     ~FirmwareUpdate();
@@ -51,7 +51,7 @@ class FirmwareUpdate {
     void DisableActions();
     void CleanUp();
 
-    TForm1& form_;
+    ConnectionWindow& window_;
     ConnectionControl& connection_;
     const ProgramDescription& description_;
     Prompts& prompts_;

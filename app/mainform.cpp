@@ -84,8 +84,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     waitForm_ = new TWaitForm(description, this);
     helpDlg_ = new THelpDlg(description, this);
     dlgCom_ = new TdlgCom(prompts, this);
-    connection_ =
-        new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(), *waitForm_);
+    connection_ = new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(),
+                                        *waitForm_, this);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,
                                                        windowThread.Dispatcher());
     connect(actions_->actLoadUpdate, &QAction::triggered, this,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/connection_window.h"
 #include "display/display_colors.h"
 #include "settings/settings_values.h"
 
@@ -38,7 +39,7 @@ struct ProgramDescription;
 
 // The main window: the mirror of the amplifier's display, its status bar, menus and actions.
 // It owns the parts and wires them; each part does its own job.
-class TForm1 final : public QMainWindow {
+class TForm1 final : public QMainWindow, public ConnectionWindow {
     Q_OBJECT
 
   public:
@@ -65,7 +66,7 @@ class TForm1 final : public QMainWindow {
     // The display image.
     void ClearDisplay();
     void DrawScreen(std::span<const std::uint8_t> screen);
-    void ShowProgressText(const std::string& text);
+    void ShowProgressText(const std::string& text) override;
     void SetDisplayOnline(bool online);
     Rgb PaperColor() const;
 
@@ -99,6 +100,18 @@ class TForm1 final : public QMainWindow {
     // Closes the window for the system (a termination signal) as Exit does, without a
     // question: open dialogs are dismissed, a firmware update under way is let finish first.
     void CloseOnRequest();
+
+    // What the connection and the firmware update show and offer (mainform_link_states.cpp).
+    int ComNumber() const override;
+    int BaudIndex() const override;
+    QPoint Origin() const override;
+    void ShowLinkState(LinkState state) override;
+    void ShowReply(const std::array<std::uint8_t, kReplyBufferSize>& reply,
+                   std::uint8_t statusByte) override;
+    void ClearReply() override;
+    void ShowUpdateRunning(bool keepBasicKeypad) override;
+    void ShowUpdateEnded(bool online) override;
+    void ConfigureConnection() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
