@@ -342,7 +342,7 @@ void SerialPort::CancelTransfers() {
 }
 
 void SerialPort::AllowTransfers() {
-    cancel_.Drain();
+    cancel_.Clear();
 }
 
 void SerialPort::Close() {
@@ -356,7 +356,7 @@ void SerialPort::Close() {
     cancel_.Signal();
     fdIdle_.wait(lock, [this] { return users_ == 0; });
     ::close(fd);
-    cancel_.Drain();
+    cancel_.Clear();
 }
 
 }  // namespace rcterm
