@@ -4,6 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/main_actions.h"
 #include "app/mainform.h"
 #include "dialogs/prompts.h"
+#include "firmware/file_name.h"
 #include "firmware/package_errors.h"
 #include "firmware/package_reader.h"
 #include "firmware/upd_exception.h"
@@ -115,6 +117,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         SendKey(*link, description_.link, kCodeGoOnline);
         return;
     }
+    // UTF-8 on every system, as the messages show it; the file is opened from it by PathFromUtf8.
     packagePath_ = path->toStdString();
     // From here until the clean-up the link is the update's alone. The poller's last callbacks
     // run while it is stopped and may enable Firmware update again, so the actions that could
@@ -151,7 +154,8 @@ void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const s
     try {
         task.SetStatus(kTextValidating);
         const std::uint8_t headerKey = QueryHeaderKey(link);
-        reader.OpenPackage(RegularFile::Open(path), path, headerKey,
+        const std::filesystem::path file = PathFromUtf8(path);
+        reader.OpenPackage(RegularFile::Open(file), file, headerKey,
                            !description_.update.queriesIdentity);
         const int blocks = reader.ValidatePackage();
         task.SetStatus(kTextStarting);
