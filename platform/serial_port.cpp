@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "link/link_timeouts.h"
 #include "platform/serial_custom_baud.h"
 
 namespace rcterm {
@@ -23,11 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kReadInterval{200};
-constexpr milliseconds kReadPerByte{100};
-constexpr milliseconds kReadConstant{1000};
-constexpr milliseconds kWritePerByte{100};
-constexpr milliseconds kWriteConstant{1000};
 constexpr milliseconds kPowerPulse{1000};
 // How often a write looks whether its bytes have left: about one byte time at 9600 baud.
 constexpr milliseconds kDrainStep{1};
@@ -214,13 +210,13 @@ bool SerialPort::CancelRequested() const {
 
 Transfer SerialPort::ReadOnce(int fd, std::uint8_t* buffer, std::size_t count) {
     const auto start = Clock::now();
-    const auto totalDeadline = start + kReadConstant + kReadPerByte * static_cast<int>(count);
+    const auto totalDeadline = start + kLinkTimeouts.ReadTotal(count);
     Clock::time_point lastByte{};
     std::size_t received = 0;
     while (received < count) {
         auto deadline = totalDeadline;
-        if (received > 0 && lastByte + kReadInterval < deadline) {
-            deadline = lastByte + kReadInterval;
+        if (received > 0 && lastByte + kLinkTimeouts.readInterval < deadline) {
+            deadline = lastByte + kLinkTimeouts.readInterval;
         }
         const Wait ready = WaitReady(fd, POLLIN, cancel_.ReadFd(), deadline);
         if (ready == Wait::TimedOut || ready == Wait::Cancelled) {
@@ -266,7 +262,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
         return {0, kStatusIoError};
     }
     const std::lock_guard lock(lineMutex_);
-    const auto deadline = Clock::now() + kWriteConstant + kWritePerByte * static_cast<int>(count);
+    const auto deadline = Clock::now() + kLinkTimeouts.WriteTotal(count);
     Transfer result;
     while (result.count < count && !CancelRequested()) {
         const ssize_t n = ::write(fd, buffer + result.count, count - result.count);

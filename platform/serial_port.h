@@ -43,8 +43,8 @@ class SerialPort final : public Transport {
 
     explicit SerialPort(int fd);
 
-    // One platform read: ends when count bytes arrived, after a gap of more than 200 ms
-    // between two bytes, when 100 ms per byte plus 1000 ms have passed, or when cancelled.
+    // One platform read: ends when count bytes arrived, after a gap longer than the link's read
+    // interval between two bytes, when its total read time has passed, or when cancelled.
     Transfer ReadOnce(int fd, std::uint8_t* buffer, std::size_t count);
 
     // Waits until the written bytes have left the driver, the deadline passes or a cancel
