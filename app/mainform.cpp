@@ -30,6 +30,7 @@
 #include "keys/basic_keypad.h"
 #include "keys/full_keypad.h"
 #include "link/baud_rates.h"
+#include "platform/system_port_folder.h"
 #include "program/program_description.h"
 #include "settings/load_settings.h"
 #include "settings/qsettings_store.h"
@@ -83,7 +84,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     waitForm_ = new TWaitForm(description, this);
     helpDlg_ = new THelpDlg(description, this);
-    dlgCom_ = new TdlgCom(prompts, this);
+    portFolder_ = MakeSystemPortFolder();
+    dlgCom_ = new TdlgCom(prompts, *portFolder_, this);
     connection_ = new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(),
                                         *waitForm_, this);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,

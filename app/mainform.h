@@ -26,6 +26,7 @@ class KeypadPlacement;
 class MainActions;
 class MainKeyboard;
 class PendingClose;
+class PortFolder;
 class Prompts;
 class QtWindowThread;
 class StatusPanels;
@@ -146,6 +147,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     KeyCommands* keyCommands_ = nullptr;
     std::unique_ptr<KeypadPlacement> placement_;
     std::unique_ptr<MainKeyboard> keyboard_;
+    std::unique_ptr<PortFolder> portFolder_;
     TdlgCom* dlgCom_;
     ConnectionControl* connection_;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;

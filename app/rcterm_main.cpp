@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <exception>
 #include <optional>
 
 #include "app/mainform.h"
 #include "app/single_instance.h"
 #include "dialogs/qt_prompts.h"
+#include "platform/qt_wake_notifier.h"
 #include "platform/termination_signals.h"
 #include "program/program_description.h"
 #include "threads/qt_window_thread.h"
@@ -36,13 +36,10 @@ int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
         prompts.SetOwner(&form);
         QObject::connect(&instance, &SingleInstance::bringToFrontRequested, &form,
                          &TForm1::BringToFront);
-        std::optional<QSocketNotifier> onSignal;
+        std::optional<QtWakeNotifier> onSignal;
         if (termination) {
-            onSignal.emplace(termination->ReadFd(), QSocketNotifier::Read);
-            QObject::connect(&*onSignal, &QSocketNotifier::activated, &form, [&] {
-                termination->Drain();
-                form.CloseOnRequest();
-            });
+            onSignal.emplace(*termination);
+            QObject::connect(&*onSignal, &QtWakeNotifier::Woken, &form, &TForm1::CloseOnRequest);
         }
         form.show();
         form.RequestConnectNow();

@@ -5,11 +5,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
+#include <string>
 
 #include "dialogs/readout_style.h"
 #include "link/baud_rates.h"
-#include "platform/serial_device_info.h"
 
 namespace rcterm {
 
@@ -39,7 +38,7 @@ constexpr int kBevelHeight = 86;
 
 }  // namespace
 
-TdlgCom::TdlgCom(Prompts& prompts, QWidget* parent, std::string adapterFolder)
+TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     : QDialog(parent),
       Bevel1(new QFrame(this)),
       Label1(new QLabel(QStringLiteral("&COM Port:"), this)),
@@ -51,7 +50,7 @@ TdlgCom::TdlgCom(Prompts& prompts, QWidget* parent, std::string adapterFolder)
       stDevice(new QLabel(this)),
       dlgAdv(new TdlgAdv(this)),
       prompts_(prompts),
-      adapterFolder_(std::move(adapterFolder)),
+      ports_(ports),
       idxBaudRate_(kBaudIndexFallback) {
     setObjectName(QStringLiteral("dlgCom"));
     setWindowTitle(QStringLiteral("Term_QX_FENTIX_232: Virtual Com Port "));
@@ -164,10 +163,7 @@ void TdlgCom::showEvent(QShowEvent* event) {
 // Long paths are shortened in the middle so both lines stay readable; the tool tip keeps the
 // whole text.
 void TdlgCom::ShowDevice() {
-    DeviceLookup lookup;
-    lookup.byIdFolder = adapterFolder_;
-    const QString text =
-        QString::fromStdString(SerialDeviceText(DescribeComPort(sbSet->value(), lookup)));
+    const QString text = QString::fromStdString(ports_.DescribePort(sbSet->value()));
     const QFontMetrics metrics(stDevice->font());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines) {
@@ -180,7 +176,7 @@ void TdlgCom::ShowDevice() {
 // An adapter plugged in since the last opening gets its number now, so the user can pick it.
 // A failure is shown once the dialog is on screen, not from inside its showing.
 void TdlgCom::NumberNewAdapters() {
-    const AdapterNumbering numbering = AssignNewAdapters(adapterFolder_, PortsFolder());
+    const AdapterNumbering numbering = ports_.NumberNewAdapters();
     if (!numbering.assigned.empty()) {
         ShowDevice();
     }

@@ -5,11 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <string>
 
 #include "dialogs/dlg_advanced.h"
 #include "dialogs/prompts.h"
-#include "platform/port_folder.h"
+#include "link/port_folder.h"
 
 namespace rcterm {
 
@@ -20,10 +19,9 @@ class TdlgCom : public QDialog {
     Q_PROPERTY(int IdxBaudRate READ IdxBaudRate WRITE SetIdxBaudRate)
 
   public:
-    // Failures to number a new adapter are shown through prompts. adapterFolder is where the
-    // attached adapters are listed.
-    explicit TdlgCom(Prompts& prompts, QWidget* parent = nullptr,
-                     std::string adapterFolder = SerialByIdFolder());
+    // ports tells what each number opens and numbers new adapters; failures to number one are
+    // shown through prompts.
+    TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent = nullptr);
 
     // Runs the dialog on the main window's values; on OK writes both back and returns true, on
     // Cancel changes nothing. Values outside 0..256 and 0..6 count as 0 and 6.
@@ -56,7 +54,7 @@ class TdlgCom : public QDialog {
     void NumberNewAdapters();
 
     Prompts& prompts_;
-    std::string adapterFolder_;
+    PortFolder& ports_;
     int idxBaudRate_;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/file_name.h"
 #include "firmware/package_errors.h"
 #include "firmware/package_reader.h"
 #include "firmware/upd_exception.h"
@@ -59,7 +60,7 @@ bool FirmwareFlasher::Run() {
     try {
         report_.Status(kFlashTextValidating);
         const std::uint8_t headerKey = QueryHeaderKey();
-        reader.OpenPackage(job_.openPackage(), job_.packagePath, headerKey,
+        reader.OpenPackage(job_.openPackage(), PathFromUtf8(job_.packagePath), headerKey,
                            !job_.rules.queriesIdentity);
         const int blocks = reader.ValidatePackage();
         report_.Status(kFlashTextStarting);

@@ -45,7 +45,7 @@ class FlashReport {
 struct FlashJob {
     LinkKind link;
     UpdateRules rules;
-    std::string packagePath;
+    std::string packagePath;  // UTF-8, as the messages show it
     // Opens the package when the header key is known; null when it cannot be opened.
     std::function<std::unique_ptr<PackageFile>()> openPackage;
 };

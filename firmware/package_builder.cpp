@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <fstream>
 #include <stdexcept>
 
+#include "firmware/file_name.h"
 #include "firmware/package_reader.h"
 
 namespace rcterm {
@@ -88,17 +89,16 @@ std::vector<std::uint8_t> BuildPackage(std::span<const std::uint8_t> image,
     return out;
 }
 
-void WritePackageFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+void WritePackageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        throw std::runtime_error("cannot create " + path);
+        throw std::runtime_error("cannot create " + PathToUtf8(path));
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fclose(file.release()) != 0) {
-        throw std::runtime_error("cannot write " + path);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        throw std::runtime_error("cannot write " + PathToUtf8(path));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,6 @@ std::vector<std::uint8_t> BuildPackage(std::span<const std::uint8_t> image,
                                        const PackageBuildOptions& options = {});
 
 // Writes the bytes to a new file; throws std::runtime_error naming the path when that fails.
-void WritePackageFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WritePackageFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace rcterm

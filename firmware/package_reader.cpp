@@ -3,16 +3,18 @@
 #include <limits>
 #include <span>
 
+#include "firmware/file_name.h"
 #include "firmware/package_errors.h"
 #include "firmware/upd_exception.h"
 #include "link/byte_order.h"
 
 namespace rcterm {
 
-void PackageReader::OpenPackage(std::unique_ptr<PackageFile> file, const std::string& path,
-                                std::uint8_t headerKey, bool plainHeaderOnly) {
+void PackageReader::OpenPackage(std::unique_ptr<PackageFile> file,
+                                const std::filesystem::path& path, std::uint8_t headerKey,
+                                bool plainHeaderOnly) {
     ClosePackage();
-    path_ = path;
+    path_ = PathToUtf8(path);
     usbFormat_ = plainHeaderOnly;
     validated_ = false;
     packageSum_ = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ class PackageReader {
     // file is the package at path as the platform opened it, or null when it could not be
     // opened as a regular file. plainHeaderOnly selects the USB program's rules: plain header
     // only, and messages that carry their location number.
-    void OpenPackage(std::unique_ptr<PackageFile> file, const std::string& path,
+    void OpenPackage(std::unique_ptr<PackageFile> file, const std::filesystem::path& path,
                      std::uint8_t headerKey, bool plainHeaderOnly);
 
     // Checks every block sum and the package sum and returns the block count; a package without

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "firmware/file_name.h"
 #include "firmware/firmware_flasher.h"
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
@@ -47,7 +48,8 @@ HeaderKind ClassifyHeader(const std::string& path) {
     if (HasHeaderTag(header)) {
         return {"plain", kHeaderMask};
     }
-    // Descrambling must turn the first byte into the tag's first byte, so only one key can work.
+    // Descrambling must turn the first byte into the tag's first byte, so only one key can
+    // work.
     const auto key = static_cast<std::uint8_t>(header[0] ^ kHeaderTag[0]);
     const auto model = static_cast<std::uint8_t>(key ^ kHeaderMask);
     if (HeaderAccepted(header, key)) {
@@ -171,9 +173,10 @@ int Flash(const Pk4CommandLine& line, std::ostream& out, std::ostream& err) {
         procedure->GoOnline(link);
         procedure->PrepareUpdate(link);
         const std::string path = line.input;
-        done = procedure->Flash(
-            link, {program.link, program.update, path, [path] { return RegularFile::Open(path); }},
-            report);
+        done = procedure->Flash(link,
+                                {program.link, program.update, path,
+                                 [path] { return RegularFile::Open(PathFromUtf8(path)); }},
+                                report);
     } catch (const FT_Exception& error) {
         report.LinkFailed(error.what());
     }

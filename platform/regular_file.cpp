@@ -16,7 +16,7 @@ bool IsRegular(const struct stat& info) {
 
 }  // namespace
 
-std::unique_ptr<RegularFile> RegularFile::Open(const std::string& path) {
+std::unique_ptr<RegularFile> RegularFile::Open(const std::filesystem::path& path) {
     // Look before opening, so that a device is never opened at all ...
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !IsRegular(info)) {

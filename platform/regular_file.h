@@ -1,7 +1,7 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "firmware/package_file.h"
 
@@ -12,7 +12,7 @@ namespace rcterm {
 class RegularFile final : public PackageFile {
   public:
     // Null when the path cannot be opened or does not name a regular file.
-    static std::unique_ptr<RegularFile> Open(const std::string& path);
+    static std::unique_ptr<RegularFile> Open(const std::filesystem::path& path);
 
     ~RegularFile() override;
     RegularFile(const RegularFile&) = delete;

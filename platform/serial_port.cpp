@@ -11,10 +11,15 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
+#include "link/link_timeouts.h"
 #include "platform/serial_custom_baud.h"
+#include "platform/wake_pipe.h"
 
 namespace rcterm {
 
@@ -23,11 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kReadInterval{200};
-constexpr milliseconds kReadPerByte{100};
-constexpr milliseconds kReadConstant{1000};
-constexpr milliseconds kWritePerByte{100};
-constexpr milliseconds kWriteConstant{1000};
 constexpr milliseconds kPowerPulse{1000};
 // How often a write looks whether its bytes have left: about one byte time at 9600 baud.
 constexpr milliseconds kDrainStep{1};
@@ -101,6 +101,61 @@ Wait WaitReady(int fd, short events, int cancelFd, Clock::time_point deadline) {
 
 }  // namespace
 
+// The open device: its descriptor, which never leaves this file, and what the calls on it share.
+struct SerialPort::Line {
+    explicit Line(int descriptor) : fd(descriptor) {}
+
+    // Lends the descriptor to one call; fd() is -1 when the port is closed.
+    class Lease {
+      public:
+        explicit Lease(Line& line) : line_(line) {
+            const std::lock_guard lock(line_.fdMutex);
+            fd_ = line_.fd;
+            if (fd_ >= 0) {
+                ++line_.users;
+            }
+        }
+        ~Lease() {
+            if (fd_ < 0) {
+                return;
+            }
+            const std::lock_guard lock(line_.fdMutex);
+            if (--line_.users == 0) {
+                line_.fdIdle.notify_all();
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        int fd() const { return fd_; }
+
+      private:
+        Line& line_;
+        int fd_ = -1;
+    };
+
+    // One platform read: ends when count bytes arrived, after a gap longer than the link's read
+    // interval between two bytes, when its total read time has passed, or when cancelled.
+    Transfer ReadOnce(int descriptor, std::uint8_t* buffer, std::size_t count);
+
+    // Waits until the written bytes have left the driver, the deadline passes or a cancel
+    // comes; what is still queued then is dropped. Returns how many bytes were dropped.
+    std::size_t DrainOutput(int descriptor, Clock::time_point deadline);
+
+    bool CancelRequested() const;
+
+    // The descriptor and how many calls use it: Close() waits until none does, so a call on
+    // another thread never touches a descriptor number that the system has given out again.
+    mutable std::mutex fdMutex;
+    std::condition_variable fdIdle;
+    int fd;
+    int users = 0;
+    // Readable while transfers are cancelled; every wait of a call watches it with the line.
+    WakePipe cancel;
+    // Held by a write until its bytes have left, and by a purge: so a purge never cuts a frame.
+    std::mutex lineMutex;
+};
+
 std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePath,
                                                     std::string* reason) {
     const auto fail = [reason](const std::string& text) -> std::unique_ptr<SerialPort> {
@@ -130,50 +185,21 @@ std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePat
     }
     ioctl(fd, TIOCEXCL);
     try {
-        return std::unique_ptr<SerialPort>(new SerialPort(fd));
+        return std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Line>(fd)));
     } catch (const std::runtime_error&) {
         ::close(fd);  // no cancel pipe: the process is out of descriptors
         return fail(systemReason(EMFILE));
     }
 }
 
-// Lends the descriptor to one call; fd() is -1 when the port is closed.
-class SerialPort::Lease {
-  public:
-    explicit Lease(SerialPort& port) : port_(port) {
-        const std::lock_guard lock(port_.fdMutex_);
-        fd_ = port_.fd_;
-        if (fd_ >= 0) {
-            ++port_.users_;
-        }
-    }
-    ~Lease() {
-        if (fd_ < 0) {
-            return;
-        }
-        const std::lock_guard lock(port_.fdMutex_);
-        if (--port_.users_ == 0) {
-            port_.fdIdle_.notify_all();
-        }
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-
-    int fd() const { return fd_; }
-
-  private:
-    SerialPort& port_;
-    int fd_ = -1;
-};
-
-SerialPort::SerialPort(int fd) : fd_(fd) {}
+SerialPort::SerialPort(std::unique_ptr<Line> line) : line_(std::move(line)) {}
 
 SerialPort::~SerialPort() {
     Close();
 }
 
 void SerialPort::Configure(int baudRate) {
-    const Lease lease(*this);
+    const Line::Lease lease(*line_);
     const int fd = lease.fd();
     if (fd < 0) {
         return;
@@ -203,33 +229,33 @@ void SerialPort::Configure(int baudRate) {
 }
 
 bool SerialPort::IsOpen() const {
-    const std::lock_guard lock(fdMutex_);
-    return fd_ >= 0;
+    const std::lock_guard lock(line_->fdMutex);
+    return line_->fd >= 0;
 }
 
-bool SerialPort::CancelRequested() const {
-    pollfd entry{cancel_.ReadFd(), POLLIN, 0};
+bool SerialPort::Line::CancelRequested() const {
+    pollfd entry{cancel.ReadFd(), POLLIN, 0};
     return ::poll(&entry, 1, 0) > 0;
 }
 
-Transfer SerialPort::ReadOnce(int fd, std::uint8_t* buffer, std::size_t count) {
+Transfer SerialPort::Line::ReadOnce(int descriptor, std::uint8_t* buffer, std::size_t count) {
     const auto start = Clock::now();
-    const auto totalDeadline = start + kReadConstant + kReadPerByte * static_cast<int>(count);
+    const auto totalDeadline = start + kLinkTimeouts.ReadTotal(count);
     Clock::time_point lastByte{};
     std::size_t received = 0;
     while (received < count) {
         auto deadline = totalDeadline;
-        if (received > 0 && lastByte + kReadInterval < deadline) {
-            deadline = lastByte + kReadInterval;
+        if (received > 0 && lastByte + kLinkTimeouts.readInterval < deadline) {
+            deadline = lastByte + kLinkTimeouts.readInterval;
         }
-        const Wait ready = WaitReady(fd, POLLIN, cancel_.ReadFd(), deadline);
+        const Wait ready = WaitReady(descriptor, POLLIN, cancel.ReadFd(), deadline);
         if (ready == Wait::TimedOut || ready == Wait::Cancelled) {
             break;
         }
         if (ready == Wait::Failed) {
             return {received, kStatusIoError};
         }
-        const ssize_t n = ::read(fd, buffer + received, count - received);
+        const ssize_t n = ::read(descriptor, buffer + received, count - received);
         if (n > 0) {
             received += static_cast<std::size_t>(n);
             lastByte = Clock::now();
@@ -243,13 +269,14 @@ Transfer SerialPort::ReadOnce(int fd, std::uint8_t* buffer, std::size_t count) {
 }
 
 Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
-    const Lease lease(*this);
+    const Line::Lease lease(*line_);
     if (lease.fd() < 0) {
         return {0, kStatusIoError};
     }
     Transfer total;
     while (total.count < count) {
-        const Transfer step = ReadOnce(lease.fd(), buffer + total.count, count - total.count);
+        const Transfer step =
+            line_->ReadOnce(lease.fd(), buffer + total.count, count - total.count);
         total.count += step.count;
         total.status = step.status;
         if (step.count == 0) {
@@ -260,15 +287,15 @@ Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
 }
 
 Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, int) {
-    const Lease lease(*this);
+    const Line::Lease lease(*line_);
     const int fd = lease.fd();
     if (fd < 0) {
         return {0, kStatusIoError};
     }
-    const std::lock_guard lock(lineMutex_);
-    const auto deadline = Clock::now() + kWriteConstant + kWritePerByte * static_cast<int>(count);
+    const std::lock_guard lock(line_->lineMutex);
+    const auto deadline = Clock::now() + kLinkTimeouts.WriteTotal(count);
     Transfer result;
-    while (result.count < count && !CancelRequested()) {
+    while (result.count < count && !line_->CancelRequested()) {
         const ssize_t n = ::write(fd, buffer + result.count, count - result.count);
         if (n > 0) {
             result.count += static_cast<std::size_t>(n);
@@ -278,7 +305,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            const Wait ready = WaitReady(fd, POLLOUT, cancel_.ReadFd(), deadline);
+            const Wait ready = WaitReady(fd, POLLOUT, line_->cancel.ReadFd(), deadline);
             if (ready == Wait::Ready) {
                 continue;
             }
@@ -290,7 +317,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     }
     if (result.count == count) {
         // The frame leaves the line before anyone may purge: a purge can never cut it.
-        result.count -= DrainOutput(fd, deadline);
+        result.count -= line_->DrainOutput(fd, deadline);
     } else {
         // A timed-out or cancelled write must not dribble the rest of its frame out later.
         tcflush(fd, TCOFLUSH);
@@ -298,34 +325,34 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     return result;
 }
 
-std::size_t SerialPort::DrainOutput(int fd, Clock::time_point deadline) {
+std::size_t SerialPort::Line::DrainOutput(int descriptor, Clock::time_point deadline) {
     // tcdrain() has no time-out: a stuck adapter would hold the line, and every purge, for ever.
     for (;;) {
         int queued = 0;
-        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+        if (ioctl(descriptor, TIOCOUTQ, &queued) != 0 || queued <= 0) {
             return 0;  // a driver that cannot tell is taken as drained
         }
         const auto step = std::min(deadline, Clock::now() + kDrainStep);
-        const Wait wait = WaitReady(-1, 0, cancel_.ReadFd(), step);
+        const Wait wait = WaitReady(-1, 0, cancel.ReadFd(), step);
         if (wait != Wait::TimedOut || Clock::now() >= deadline) {
-            tcflush(fd, TCOFLUSH);
+            tcflush(descriptor, TCOFLUSH);
             return static_cast<std::size_t>(queued);
         }
     }
 }
 
 void SerialPort::PurgeLink(int) {
-    const Lease lease(*this);
+    const Line::Lease lease(*line_);
     if (lease.fd() < 0) {
         return;
     }
-    const std::lock_guard lock(lineMutex_);
+    const std::lock_guard lock(line_->lineMutex);
     // Writes drain before they let go of the line, so only input can be waiting here.
     tcflush(lease.fd(), TCIFLUSH);
 }
 
 void SerialPort::PulseDtr() {
-    const Lease lease(*this);
+    const Line::Lease lease(*line_);
     const int fd = lease.fd();
     if (fd < 0) {
         return;
@@ -333,30 +360,30 @@ void SerialPort::PulseDtr() {
     int dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIS, &dtr);
     // A cancel ends the pulse early; the line is lowered all the same.
-    WaitReady(-1, 0, cancel_.ReadFd(), Clock::now() + kPowerPulse);
+    WaitReady(-1, 0, line_->cancel.ReadFd(), Clock::now() + kPowerPulse);
     ioctl(fd, TIOCMBIC, &dtr);
 }
 
 void SerialPort::CancelTransfers() {
-    cancel_.Signal();
+    line_->cancel.Signal();
 }
 
 void SerialPort::AllowTransfers() {
-    cancel_.Drain();
+    line_->cancel.Clear();
 }
 
 void SerialPort::Close() {
-    std::unique_lock lock(fdMutex_);
-    const int fd = fd_;
+    std::unique_lock lock(line_->fdMutex);
+    const int fd = line_->fd;
     if (fd < 0) {
         return;
     }
-    fd_ = -1;  // no new call gets the descriptor
+    line_->fd = -1;  // no new call gets the descriptor
     // Every wait of a call watches the cancel pipe, so the calls still running end at once.
-    cancel_.Signal();
-    fdIdle_.wait(lock, [this] { return users_ == 0; });
+    line_->cancel.Signal();
+    line_->fdIdle.wait(lock, [this] { return line_->users == 0; });
     ::close(fd);
-    cancel_.Drain();
+    line_->cancel.Clear();
 }
 
 }  // namespace rcterm

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "link/transport.h"
-#include "platform/wake_pipe.h"
 
 namespace rcterm {
 
@@ -39,30 +35,11 @@ class SerialPort final : public Transport {
     void Close() override;
 
   private:
-    class Lease;
+    struct Line;
 
-    explicit SerialPort(int fd);
+    explicit SerialPort(std::unique_ptr<Line> line);
 
-    // One platform read: ends when count bytes arrived, after a gap of more than 200 ms
-    // between two bytes, when 100 ms per byte plus 1000 ms have passed, or when cancelled.
-    Transfer ReadOnce(int fd, std::uint8_t* buffer, std::size_t count);
-
-    // Waits until the written bytes have left the driver, the deadline passes or a cancel
-    // comes; what is still queued then is dropped. Returns how many bytes were dropped.
-    std::size_t DrainOutput(int fd, std::chrono::steady_clock::time_point deadline);
-
-    bool CancelRequested() const;
-
-    // The descriptor and how many calls use it: Close() waits until none does, so a call on
-    // another thread never touches a descriptor number that the system has given out again.
-    mutable std::mutex fdMutex_;
-    std::condition_variable fdIdle_;
-    int fd_;
-    int users_ = 0;
-    // Readable while transfers are cancelled; every wait of a call watches it with the line.
-    WakePipe cancel_;
-    // Held by a write until its bytes have left, and by a purge: so a purge never cuts a frame.
-    std::mutex lineMutex_;
+    std::unique_ptr<Line> line_;
 };
 
 }  // namespace rcterm

@@ -36,7 +36,7 @@ extern "C" void OnTerminationSignal(int) {
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
-    Pipe().Drain();
+    Pipe().Clear();
     armed = true;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         struct sigaction old {};
@@ -61,12 +61,8 @@ TerminationSignals::~TerminationSignals() {
     armed = false;
 }
 
-int TerminationSignals::ReadFd() const {
-    return Pipe().ReadFd();
-}
-
-void TerminationSignals::Drain() {
-    Pipe().Drain();
+WakePipe& TerminationSignals::Wake() const {
+    return Pipe();
 }
 
 }  // namespace rcterm

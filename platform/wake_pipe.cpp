@@ -33,7 +33,7 @@ void WakePipe::Signal() {
     }
 }
 
-void WakePipe::Drain() {
+void WakePipe::Clear() {
     std::array<char, 64> bytes{};
     for (;;) {
         const ssize_t n = ::read(readFd_, bytes.data(), bytes.size());

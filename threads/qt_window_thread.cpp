@@ -2,13 +2,10 @@
 
 namespace rcterm {
 
-QtWindowThread::QtWindowThread(QObject* parent)
-    : QObject(parent), notifier_(wake_.ReadFd(), QSocketNotifier::Read) {
-    connect(&notifier_, &QSocketNotifier::activated, this, [this] {
-        // Drained first: a call queued while the pending ones run signals again.
-        wake_.Drain();
-        dispatcher_.RunPending();
-    });
+QtWindowThread::QtWindowThread(QObject* parent) : QObject(parent) {
+    // The notifier clears the wake-up before this runs: a call queued while the pending ones
+    // run signals again.
+    connect(&wake_, &QtWakeNotifier::Woken, this, [this] { dispatcher_.RunPending(); });
     dispatcher_.SetWakeHook([this] { wake_.Signal(); });
 }
 

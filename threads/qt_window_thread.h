@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 
-#include "platform/wake_pipe.h"
+#include "platform/qt_wake_notifier.h"
 #include "threads/window_thread_dispatcher.h"
 
 namespace rcterm {
 
 // Drives the synchronised calls of the worker threads from the Qt event loop. A worker that
-// queues a call only writes a byte into a pipe; the window thread's event loop sees the pipe
-// readable and runs the pending calls. No Qt call is ever made from a worker.
+// queues a call only signals a wake-up; the window thread's event loop sees it and runs the
+// pending calls. No Qt call is ever made from a worker.
 class QtWindowThread final : public QObject {
     Q_OBJECT
 
@@ -21,8 +20,7 @@ class QtWindowThread final : public QObject {
     WindowThreadDispatcher& Dispatcher() { return dispatcher_; }
 
   private:
-    WakePipe wake_;
-    QSocketNotifier notifier_;
+    QtWakeNotifier wake_;
     WindowThreadDispatcher dispatcher_;
 };
 

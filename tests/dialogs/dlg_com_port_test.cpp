@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/linux_port_folder.h"
 #include "platform/pseudo_terminal.h"
 #include "support/recording_prompts.h"
 #include "support/temp_config.h"
@@ -42,7 +43,8 @@ class ComPortDialog : public testing::Test {
 
     TempConfig config_;
     test::RecordingPrompts prompts_;
-    TdlgCom dlgCom_{prompts_, nullptr, config_.ById().string()};
+    LinuxPortFolder ports_{config_.ById().string()};
+    TdlgCom dlgCom_{prompts_, ports_};
 };
 
 TEST_F(ComPortDialog, LaidOutAsDrawnWithRoomForTheDeviceLine) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "firmware/file_name.h"
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "firmware/upd_exception.h"
@@ -131,6 +132,27 @@ TEST(PackageReader, UnopenableFileIsCodeZero) {
     PackageReader reader;
     EXPECT_EQ(Failure([&] { Open(reader, path, kNoIdentityReply, false); }),
               "I/O error while opening file:\n  " + path);
+}
+
+// The window hands the name over as UTF-8; the file opens by that name and the messages show
+// it unchanged, whatever letters it has.
+TEST(PackageReader, ANameWithAnyLettersOpensAndShowsAsGiven) {
+    PackageFiles files;
+    const std::string name = files.Path("Endstufe-\u00e4\u00df-\u6ce2.pk4");
+    WritePackageFile(PathFromUtf8(name), BuildPackage(TestImage(100)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(name)));
+    EXPECT_EQ(PathToUtf8(PathFromUtf8(name)), name);
+    PackageReader reader;
+    reader.OpenPackage(RegularFile::Open(PathFromUtf8(name)), PathFromUtf8(name), kNoIdentityReply,
+                       false);
+    EXPECT_EQ(reader.ValidatePackage(), 1);
+
+    const std::string missing = files.Path("fehlt-\u00fc.pk4");
+    EXPECT_EQ(Failure([&] {
+                  reader.OpenPackage(RegularFile::Open(PathFromUtf8(missing)),
+                                     PathFromUtf8(missing), kNoIdentityReply, false);
+              }),
+              "I/O error while opening file:\n  " + missing);
 }
 
 TEST(PackageReader, WhatIsNotARegularFileIsRefusedAtOnce) {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/wake_pipe.h"
+
 namespace rcterm {
 namespace {
 
@@ -32,8 +34,8 @@ TEST(TerminationSignals, ASignalWakesTheLoopAndTheOldHandlersComeBack) {
         TerminationSignals termination;
         for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
             ASSERT_EQ(raise(sig), 0);
-            EXPECT_TRUE(Readable(termination.ReadFd())) << "signal " << sig;
-            termination.Drain();
+            EXPECT_TRUE(Readable(termination.Wake().ReadFd())) << "signal " << sig;
+            termination.Wake().Clear();
         }
         EXPECT_EQ(earlierHandlerRan.load(), 0);
     }
@@ -55,7 +57,7 @@ TEST(TerminationSignals, AnIgnoredSignalStaysIgnored) {
     {
         TerminationSignals termination;
         ASSERT_EQ(raise(SIGHUP), 0);
-        pollfd entry{termination.ReadFd(), POLLIN, 0};
+        pollfd entry{termination.Wake().ReadFd(), POLLIN, 0};
         EXPECT_EQ(::poll(&entry, 1, 100), 0);
     }
     struct sigaction now {};
