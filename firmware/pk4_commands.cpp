@@ -1,10 +1,12 @@
 #include "firmware/pk4_commands.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "firmware/pk4_command_line.h"
 #include "firmware/upd_exception.h"
 #include "link/baud_rates.h"
+#include "link/display_poll.h"
 #include "link/ft_exception.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
@@ -138,6 +141,14 @@ class PrintedFlashReport final : public FlashReport {
     std::ostream& err_;
 };
 
+// A lost or damaged reply is polled again, as the terminal's next poll would.
+constexpr int kGatePolls = 3;
+constexpr const char* kUpdateNotAllowedText =
+    "rcterm-pk4: the amplifier does not allow a firmware update now: it must be on, with its "
+    "ALARM, TUNE, SET and OP lamps off";
+constexpr const char* kNoDisplayReplyText =
+    "rcterm-pk4: the amplifier sent no display reply, so no update was started";
+
 // Nobody aborts on the command line: the attempts run their course.
 class PatientObserver final : public ConnectObserver {
   public:
@@ -147,6 +158,19 @@ class PatientObserver final : public ConnectObserver {
         return true;
     }
 };
+
+// The terminal offers an update only while the amplifier's status allows one; the command line
+// asks the same of the first display replies. Empty when none came.
+std::optional<bool> AmplifierAllowsUpdate(LinkProcedure& procedure, Transport& link) {
+    std::array<std::uint8_t, kReplyBufferSize> reply{};
+    for (int poll = 0; poll < kGatePolls; ++poll) {
+        std::uint8_t statusByte = 0;
+        if (procedure.Poll(link, reply, statusByte) == PollOutcome::ScreenReady) {
+            return UpdateAllowed(statusByte);
+        }
+    }
+    return std::nullopt;
+}
 
 // The terminal's steps from the port to the restart: connect with its attempts, go online,
 // announce the update and send the package, at the baud rate the update needs.
@@ -171,6 +195,12 @@ int Flash(const Pk4CommandLine& line, std::ostream& out, std::ostream& err) {
     bool done = false;
     try {
         procedure->GoOnline(link);
+        const std::optional<bool> allowed = AmplifierAllowsUpdate(*procedure, link);
+        if (allowed != true) {
+            err << (allowed ? kUpdateNotAllowedText : kNoDisplayReplyText) << '\n';
+            link.Close();
+            return 1;
+        }
         procedure->PrepareUpdate(link);
         const std::string path = line.input;
         done = procedure->Flash(link,

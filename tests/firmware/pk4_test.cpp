@@ -17,6 +17,7 @@
 #include "firmware/package_errors.h"
 #include "firmware/pk4_commands.h"
 #include "package_files.h"
+#include "sim/amp_simulator.h"
 #include "support/child_process.h"
 #include "support/fifo.h"
 #include "support/scoped_env.h"
@@ -316,6 +317,27 @@ TEST(Pk4, FlashFailsWithTheTerminalsMessage) {
     ASSERT_GE(lines.size(), 2u) << flash.out;
     EXPECT_EQ(lines[lines.size() - 2], "PROCESS FAILED.");
     EXPECT_EQ(lines.back(), "FIRMWARE UPDATE ABORTED...");
+}
+
+// The terminal offers an update only while the amplifier's status allows one: with the ALARM lamp
+// lit nothing is announced or sent, and the command says why.
+TEST(Pk4, FlashRefusesAnAmplifierThatDoesNotAllowAnUpdate) {
+    PackageFiles files;
+    const std::string package = files.Write("new.pk4", BuildPackage(TestImage(100)));
+    const std::string flashed = files.Path("flashed.bin");
+    sim::AmpSimulator sim({.firmwareOutPath = flashed});
+    sim.start();
+    sim.setAlarm(true);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunPk4({"flash", package, "--device", sim.devicePath()}, out, err), 1);
+    EXPECT_EQ(err.str(),
+              "rcterm-pk4: the amplifier does not allow a firmware update now: it must be on, "
+              "with its ALARM, TUNE, SET and OP lamps off\n");
+    EXPECT_EQ(out.str(), "");
+    sim.stop();
+    EXPECT_FALSE(std::ifstream(flashed).good());
 }
 
 }  // namespace
