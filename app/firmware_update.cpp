@@ -77,13 +77,13 @@ FirmwareUpdate::~FirmwareUpdate() {
 }
 
 bool FirmwareUpdate::Running() const {
-    return task_ != nullptr && !task_->Done();
+    return !task_.Done();
 }
 
 void FirmwareUpdate::WaitForEnd() {
     if (task_) {
-        dispatcher_.WaitFor(*task_);
-        task_.reset();
+        task_.Wait(dispatcher_);
+        task_.Reset();
     }
 }
 
@@ -126,11 +126,12 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     }
     DisableActions();
     WaitForEnd();
-    new TFW_UpdateThread([this](WorkerThread& sender) { UpdateNotify(sender); },
-                         [this, link, packagePath = packagePath_](WorkerThread& sender) {
-                             UpdateTask(static_cast<TFW_UpdateThread&>(sender), *link, packagePath);
-                         },
-                         dispatcher_, &task_);
+    task_ = TFW_UpdateThread::Start([this](WorkerThread& sender) { UpdateNotify(sender); },
+                                    [this, link, packagePath = packagePath_](WorkerThread& sender) {
+                                        UpdateTask(static_cast<TFW_UpdateThread&>(sender), *link,
+                                                   packagePath);
+                                    },
+                                    dispatcher_);
 }
 
 void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "threads/poller_handle.h"
 #include "threads/window_thread_dispatcher.h"
 #include "threads/worker_thread.h"
 
@@ -12,12 +13,14 @@ namespace rcterm {
 enum class StartMode { Running, Suspended };
 
 // The periodic worker: each cycle runs the work here, then the first and the second callback on
-// the window thread, then pauses for the interval. Create with new; it deletes itself.
+// the window thread, then pauses for the interval. It deletes itself when it ends; its creator
+// keeps the handle.
 class TExecThread final : public WorkerThread {
   public:
-    TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
-                ThreadCallback firstCallback, ThreadCallback work,
-                WindowThreadDispatcher& dispatcher, StartMode mode = StartMode::Running);
+    static PollerHandle Start(std::chrono::milliseconds interval, ThreadCallback secondCallback,
+                              ThreadCallback firstCallback, ThreadCallback work,
+                              WindowThreadDispatcher& dispatcher,
+                              StartMode mode = StartMode::Running);
 
     // Message of a link failure: written by the work, read by the second callback of the same
     // cycle while this thread waits for it.
@@ -25,6 +28,9 @@ class TExecThread final : public WorkerThread {
     void SetErrorText(std::string text);
 
   private:
+    TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
+                ThreadCallback firstCallback, ThreadCallback work,
+                WindowThreadDispatcher& dispatcher);
     ~TExecThread() override;
 
     void Execute() override;
