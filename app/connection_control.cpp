@@ -196,10 +196,10 @@ void ConnectionControl::StartPoller() {
     // A poller started again behind ON or an update keeps a frozen picture frozen: it begins
     // suspended, so not even one cycle runs before the user unfreezes.
     poller_ = TExecThread::Start(
-        kPollInterval, [this](WorkerThread& sender) { CheckLink(sender); },
-        [this](WorkerThread& sender) { UpdateDisplay(sender); },
-        [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_,
-        pollerPaused_ ? StartMode::Suspended : StartMode::Running);
+        {.poll = [this](WorkerThread& sender) { tmrQueryTimer(sender); },
+         .updateDisplay = [this](WorkerThread& sender) { UpdateDisplay(sender); },
+         .checkLink = [this](WorkerThread& sender) { CheckLink(sender); }},
+        kPollInterval, dispatcher_, pollerPaused_ ? StartMode::Suspended : StartMode::Running);
 }
 
 void ConnectionControl::StopPoller() {

@@ -4,11 +4,9 @@
 
 namespace rcterm {
 
-PollerHandle TExecThread::Start(std::chrono::milliseconds interval, ThreadCallback secondCallback,
-                                ThreadCallback firstCallback, ThreadCallback work,
+PollerHandle TExecThread::Start(PollerCallbacks callbacks, std::chrono::milliseconds interval,
                                 WindowThreadDispatcher& dispatcher, StartMode mode) {
-    auto* poller = new TExecThread(interval, std::move(secondCallback), std::move(firstCallback),
-                                   std::move(work), dispatcher);
+    auto* poller = new TExecThread(std::move(callbacks), interval, dispatcher);
     // Taken before the start: from then on the poller may delete itself at any moment.
     PollerHandle handle(poller->Control());
     // Suspending after the start would race the first cycle.
@@ -19,14 +17,9 @@ PollerHandle TExecThread::Start(std::chrono::milliseconds interval, ThreadCallba
     return handle;
 }
 
-TExecThread::TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
-                         ThreadCallback firstCallback, ThreadCallback work,
+TExecThread::TExecThread(PollerCallbacks callbacks, std::chrono::milliseconds interval,
                          WindowThreadDispatcher& dispatcher)
-    : WorkerThread(dispatcher),
-      work_(std::move(work)),
-      firstCallback_(std::move(firstCallback)),
-      secondCallback_(std::move(secondCallback)),
-      interval_(interval) {}
+    : WorkerThread(dispatcher), callbacks_(std::move(callbacks)), interval_(interval) {}
 
 TExecThread::~TExecThread() = default;
 
@@ -41,11 +34,11 @@ void TExecThread::Execute() {
         if (Terminated()) {
             return;
         }
-        if (work_) {
-            work_(*this);
+        if (callbacks_.poll) {
+            callbacks_.poll(*this);
         }
-        Synchronize(firstCallback_);
-        Synchronize(secondCallback_);
+        Synchronize(callbacks_.updateDisplay);
+        Synchronize(callbacks_.checkLink);
         if (!Pause(interval_)) {
             return;
         }

@@ -95,8 +95,8 @@ TEST(FwUpdateThreadTest, APollerCreatedFromATaskRunsItsCallbacksOnTheWindowThrea
         }
     };
     const auto work = [&](WorkerThread&) {
-        poller = TExecThread::Start(std::chrono::milliseconds(1), checkLink, updateDisplay, nullptr,
-                                    window.Dispatcher());
+        poller = TExecThread::Start({.updateDisplay = updateDisplay, .checkLink = checkLink},
+                                    std::chrono::milliseconds(1), window.Dispatcher());
     };
     const WorkerHandle task = TFW_UpdateThread::Start(nullptr, work, window.Dispatcher());
     task.Wait(window.Dispatcher());

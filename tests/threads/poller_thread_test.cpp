@@ -30,17 +30,18 @@ class ExecThreadTest : public ::testing::Test {
         };
     }
 
-    // A poller whose callbacks log their own names.
-    PollerHandle StartLogged(StartMode mode = StartMode::Running) {
-        return TExecThread::Start(kInterval, Log("checkLink"), Log("updateDisplay"), Log("poll"),
-                                  window.Dispatcher(), mode);
+    // Callbacks that log their own names.
+    PollerCallbacks Logged() {
+        return {.poll = Log("poll"),
+                .updateDisplay = Log("updateDisplay"),
+                .checkLink = Log("checkLink")};
     }
 
     TestWindowThread window;
 };
 
 TEST_F(ExecThreadTest, EachCycleRunsPollThenUpdateDisplayThenCheckLinkOnTheWindowThread) {
-    PollerHandle poller = StartLogged();
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
     ASSERT_TRUE(window.RunUntil([&] { return window.Count("checkLink") >= 2; }));
     StopPoller(poller, window.Dispatcher());
     EXPECT_FALSE(poller);
@@ -80,9 +81,10 @@ TEST_F(ExecThreadTest, EmptyCallbacksAreSkippedAndTheCyclesGoOn) {
             cycle.push_back({"checkLink", true});
         }
         PollerHandle poller =
-            TExecThread::Start(kInterval, c.checkLink ? log("checkLink") : nullptr,
-                               c.updateDisplay ? log("updateDisplay") : nullptr,
-                               c.poll ? log("poll") : nullptr, local.Dispatcher());
+            TExecThread::Start({.poll = c.poll ? log("poll") : nullptr,
+                                .updateDisplay = c.updateDisplay ? log("updateDisplay") : nullptr,
+                                .checkLink = c.checkLink ? log("checkLink") : nullptr},
+                               kInterval, local.Dispatcher());
         if (!cycle.empty()) {
             ASSERT_TRUE(local.RunUntil([&] { return local.Count(cycle.back().name) >= 3; }));
         }
@@ -114,7 +116,9 @@ TEST_F(ExecThreadTest, SuspendPausesBetweenCyclesResumeGoesOnAndAStopEndsIt) {
         const auto checkLink = [&](WorkerThread&) { local.Record("checkLink"); };
         const auto poll = [&](WorkerThread&) { local.Record("poll"); };
         // The callbacks run on the window thread only, after this assignment.
-        poller = TExecThread::Start(kInterval, checkLink, updateDisplay, poll, local.Dispatcher());
+        poller = TExecThread::Start(
+            {.poll = poll, .updateDisplay = updateDisplay, .checkLink = checkLink}, kInterval,
+            local.Dispatcher());
 
         ASSERT_TRUE(local.RunUntil([&] { return cycles == 2; }));
         EXPECT_TRUE(poller.Suspended());
@@ -144,7 +148,8 @@ TEST_F(ExecThreadTest, SuspendPausesBetweenCyclesResumeGoesOnAndAStopEndsIt) {
 
 // A poller started while the picture is frozen: not one cycle may run before it is resumed.
 TEST_F(ExecThreadTest, StartedSuspendedRunsNoCycleUntilResumed) {
-    PollerHandle poller = StartLogged(StartMode::Suspended);
+    PollerHandle poller =
+        TExecThread::Start(Logged(), kInterval, window.Dispatcher(), StartMode::Suspended);
     EXPECT_TRUE(poller.Suspended());
     EXPECT_FALSE(window.RunUntil([&] { return window.Count("poll") > 0; }, milliseconds(300)));
 
@@ -164,7 +169,7 @@ TEST_F(ExecThreadTest, StopWhileThePollerWaitsInASynchronisedCallLetsTheCallRunF
         }
         cv.notify_all();
     });
-    PollerHandle poller = StartLogged();
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return queued; }));
@@ -193,7 +198,8 @@ TEST_F(ExecThreadTest, TerminationFromItsOwnCheckLinkEndsItAfterThatCycle) {
             sender.Terminate();
         }
     };
-    poller = TExecThread::Start(kInterval, checkLink, nullptr, poll, window.Dispatcher());
+    poller =
+        TExecThread::Start({.poll = poll, .checkLink = checkLink}, kInterval, window.Dispatcher());
 
     ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
     EXPECT_EQ(cycles, 2u);
@@ -205,8 +211,9 @@ TEST_F(ExecThreadTest, TerminationFromItsOwnCheckLinkEndsItAfterThatCycle) {
 // The poller then ends by itself; the exception is kept rather than ending the process.
 TEST_F(ExecThreadTest, AnExceptionInACallbackReachesThePollerAndEndsIt) {
     const auto updateDisplay = [](WorkerThread&) { throw std::runtime_error("display failed"); };
-    const PollerHandle poller = TExecThread::Start(kInterval, Log("checkLink"), updateDisplay,
-                                                   Log("poll"), window.Dispatcher());
+    const PollerHandle poller = TExecThread::Start(
+        {.poll = Log("poll"), .updateDisplay = updateDisplay, .checkLink = Log("checkLink")},
+        kInterval, window.Dispatcher());
 
     ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
     EXPECT_EQ(window.Events(), OnWorker({"poll"}));
@@ -222,8 +229,8 @@ TEST_F(ExecThreadTest, AnExceptionInACallbackReachesThePollerAndEndsIt) {
 // since Freeze or Disconnect may come at any moment after. A use of freed memory shows in ASan.
 TEST_F(ExecThreadTest, TheHandleStaysUsableAfterThePollerHasFreedItself) {
     const auto checkLink = [](WorkerThread& sender) { sender.Terminate(); };
-    PollerHandle poller =
-        TExecThread::Start(kInterval, checkLink, nullptr, Log("poll"), window.Dispatcher());
+    PollerHandle poller = TExecThread::Start({.poll = Log("poll"), .checkLink = checkLink},
+                                             kInterval, window.Dispatcher());
     ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
 
     poller.Suspend();
@@ -248,7 +255,7 @@ TEST_F(ExecThreadTest, StopPollerWithoutAPollerDoesNothing) {
 // A one-shot task may stop the poller from its own thread; the window thread keeps serving the
 // poller's calls meanwhile.
 TEST_F(ExecThreadTest, StopPollerFromAWorkerThreadWaitsWhileTheWindowThreadServes) {
-    PollerHandle poller = StartLogged();
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
     ASSERT_TRUE(window.RunUntil([&] { return window.Count("checkLink") >= 1; }));
 
     const auto stopper = [&](WorkerThread&) {
