@@ -14,6 +14,7 @@
 #include "firmware/package_errors.h"
 #include "firmware/package_reader.h"
 #include "firmware/upd_exception.h"
+#include "link/baud_rates.h"
 #include "link/command_frame.h"
 #include "link/ft_exception.h"
 #include "link/short_replies.h"
@@ -35,7 +36,11 @@ constexpr const char* kTextFailed =
 constexpr const char* kTextInterrupted =
     "          PROCESS INTERRUPTED.          \n       FIRMWARE UPDATE ABORTED...       ";
 
-constexpr const char* kWrongBaudText = "Firmware update is allowed \rat 115200 Baud only.";
+// Names the one rate at which an update is allowed.
+QString WrongBaudText(int requiredBaudIndex) {
+    return QStringLiteral("Firmware update is allowed \rat %1 Baud only.")
+        .arg(BaudRateOfIndex(requiredBaudIndex));
+}
 
 constexpr int kEntryAttempts = 10;
 constexpr int kSelectAttempts = 3;
@@ -95,7 +100,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     const int requiredBaud = description_.update.requiredBaudIndex;
     if (requiredBaud >= 0 && form_.Settings().baudIndex != requiredBaud) {
         connection_.actCloseExecute();
-        prompts_.ShowError(caption, kWrongBaudText);
+        prompts_.ShowError(caption, WrongBaudText(requiredBaud));
         form_.actConfigureConnectionExecute();
         return;
     }
