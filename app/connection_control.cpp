@@ -58,12 +58,12 @@ void ConnectionControl::actOpenExecute() {
     window_.ShowLinkState(LinkState::Connecting);
     const int comNumber = window_.ComNumber();
     const int baudRate = BaudRateOfIndex(window_.BaudIndex());
-    new TFW_UpdateThread([this](WorkerThread& sender) { ConnectNotify(sender); },
-                         [this, comNumber, baudRate](WorkerThread& sender) {
-                             ConnectTask(static_cast<TFW_UpdateThread&>(sender), comNumber,
-                                         baudRate);
-                         },
-                         dispatcher_, &connectTask_);
+    connectTask_ = TFW_UpdateThread::Start([this](WorkerThread& sender) { ConnectNotify(sender); },
+                                           [this, comNumber, baudRate](WorkerThread& sender) {
+                                               ConnectTask(static_cast<TFW_UpdateThread&>(sender),
+                                                           comNumber, baudRate);
+                                           },
+                                           dispatcher_);
 }
 
 void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate) {
@@ -170,20 +170,20 @@ void ConnectionControl::GoOnline() {
 }
 
 void ConnectionControl::StartPoller() {
-    if (poller_ != nullptr) {
+    if (poller_) {
         return;
     }
     // A poller started again behind ON or an update keeps a frozen picture frozen: it begins
     // suspended, so not even one cycle runs before the user unfreezes.
-    poller_ = new TExecThread(
-        kPollInterval, [this](WorkerThread& sender) { CheckLink(sender); },
-        [this](WorkerThread& sender) { UpdateDisplay(sender); },
-        [this](WorkerThread& sender) { tmrQueryTimer(sender); }, dispatcher_,
-        pollerPaused_ ? StartMode::Suspended : StartMode::Running);
+    poller_ = TExecThread::Start(
+        {.poll = [this](WorkerThread& sender) { tmrQueryTimer(sender); },
+         .updateDisplay = [this](WorkerThread& sender) { UpdateDisplay(sender); },
+         .checkLink = [this](WorkerThread& sender) { CheckLink(sender); }},
+        kPollInterval, dispatcher_, pollerPaused_ ? StartMode::Suspended : StartMode::Running);
 }
 
 void ConnectionControl::StopPoller() {
-    if (poller_ == nullptr) {
+    if (!poller_) {
         return;
     }
     // The poll under way must not keep the window waiting on the line: its transfers are cut
@@ -201,13 +201,10 @@ void ConnectionControl::StopPoller() {
 
 void ConnectionControl::SetPollerPaused(bool paused) {
     pollerPaused_ = paused;
-    if (poller_ == nullptr) {
-        return;
-    }
     if (paused) {
-        poller_->Suspend();
+        poller_.Suspend();
     } else {
-        poller_->Resume();
+        poller_.Resume();
     }
 }
 
@@ -258,12 +255,12 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
     }
     if (LinkFailed) {
         LinkFailed = false;
-        if (poller_ != nullptr) {
+        if (poller_) {
             auto& poller = static_cast<TExecThread&>(sender);
             const std::string message = poller.ErrorText();
             // We run inside the poller's own synchronised call: ask it to end, never wait here.
             poller.Terminate();
-            poller_ = nullptr;
+            poller_.Reset();
             actCloseExecute();
             prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                                QString::fromStdString(message));
@@ -281,10 +278,10 @@ void ConnectionControl::PowerOn() {
         return;
     }
     powerOnRunning_ = true;
-    new TFW_UpdateThread(
+    powerOnTask_ = TFW_UpdateThread::Start(
         nullptr,
         [this](WorkerThread& sender) { PowerOnTask(static_cast<TFW_UpdateThread&>(sender)); },
-        dispatcher_, &powerOnTask_);
+        dispatcher_);
 }
 
 void ConnectionControl::PowerOnTask(TFW_UpdateThread& task) {
@@ -309,8 +306,8 @@ void ConnectionControl::PowerOnTask(TFW_UpdateThread& task) {
 void ConnectionControl::WaitForPowerOn() {
     if (powerOnTask_) {
         pulsesPending_ = 0;
-        dispatcher_.WaitFor(*powerOnTask_);
-        powerOnTask_.reset();
+        powerOnTask_.Wait(dispatcher_);
+        powerOnTask_.Reset();
     }
 }
 
@@ -334,8 +331,8 @@ void ConnectionControl::Shutdown() {
     BeginShutdown();
     if (connectTask_) {
         // The task's pending calls run while we wait.
-        dispatcher_.WaitFor(*connectTask_);
-        connectTask_.reset();
+        connectTask_.Wait(dispatcher_);
+        connectTask_.Reset();
         waitForm_.hide();
     }
     StopWorkersAndCloseLink();

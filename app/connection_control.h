@@ -64,11 +64,11 @@ class ConnectionControl final : public QObject {
     void AbortConnect();
 
     bool Online() const { return online_; }
-    bool Connecting() const { return connectTask_ != nullptr && !connectTask_->Done(); }
+    bool Connecting() const { return !connectTask_.Done(); }
 
     // Freeze: the poller pauses between two polls, never inside an exchange.
     void SetPollerPaused(bool paused);
-    bool PollerRunning() const { return poller_ != nullptr; }
+    bool PollerRunning() const { return static_cast<bool>(poller_); }
     void StartPoller();
     // Never waits on the line: the poll under way is cut short and leaves the picture alone.
     void StopPoller();
@@ -127,9 +127,9 @@ class ConnectionControl final : public QObject {
     const std::unique_ptr<LinkProcedure> procedure_;
 
     std::unique_ptr<Transport> link_;
-    TExecThread* poller_ = nullptr;
-    std::shared_ptr<ThreadCompletion> connectTask_;
-    std::shared_ptr<ThreadCompletion> powerOnTask_;
+    PollerHandle poller_;
+    WorkerHandle connectTask_;
+    WorkerHandle powerOnTask_;
     LinkDecorator decorator_;
     bool online_ = false;
     // Window thread only: StopPoller waits for the poller's last cycle.

@@ -7,158 +7,161 @@
 #include "dialogs/prompts.h"
 #include "firmware/file_name.h"
 #include "firmware/firmware_flasher.h"
+#include "link/baud_rates.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
 #include "program/link_procedure.h"
 #include "program/program_description.h"
 
-    namespace rcterm {
+namespace rcterm {
 
-    namespace {
+namespace {
 
-    constexpr const char* kWrongBaudText = "Firmware update is allowed \rat 115200 Baud only.";
+// Names the one rate at which an update is allowed.
+QString WrongBaudText(int requiredBaudIndex) {
+    return QStringLiteral("Firmware update is allowed \rat %1 Baud only.")
+        .arg(BaudRateOfIndex(requiredBaudIndex));
+}
 
-    }  // namespace
+}  // namespace
 
-    FirmwareUpdate::FirmwareUpdate(ConnectionWindow & window, ConnectionControl & connection,
-                                   const ProgramDescription& description, Prompts& prompts,
-                                   WindowThreadDispatcher& dispatcher)
-        : window_(window),
-          connection_(connection),
-          description_(description),
-          prompts_(prompts),
-          dispatcher_(dispatcher) {}
+FirmwareUpdate::FirmwareUpdate(ConnectionWindow& window, ConnectionControl& connection,
+                               const ProgramDescription& description, Prompts& prompts,
+                               WindowThreadDispatcher& dispatcher)
+    : window_(window),
+      connection_(connection),
+      description_(description),
+      prompts_(prompts),
+      dispatcher_(dispatcher) {}
 
-    FirmwareUpdate::~FirmwareUpdate() {
-        WaitForEnd();
+FirmwareUpdate::~FirmwareUpdate() {
+    WaitForEnd();
+}
+
+bool FirmwareUpdate::Running() const {
+    return !task_.Done();
+}
+
+void FirmwareUpdate::WaitForEnd() {
+    if (task_) {
+        task_.Wait(dispatcher_);
+        task_.Reset();
+    }
+}
+
+void FirmwareUpdate::actLoadUpdateExecute() {
+    if (Running() || !connection_.Online() || connection_.Link() == nullptr) {
+        return;
+    }
+    const QString caption = QString::fromStdString(description_.messageCaption);
+    const int requiredBaud = description_.update.requiredBaudIndex;
+    if (requiredBaud >= 0 && window_.BaudIndex() != requiredBaud) {
+        connection_.actCloseExecute();
+        prompts_.ShowError(caption, WrongBaudText(requiredBaud));
+        window_.ConfigureConnection();
+        return;
+    }
+    // A pulse of ON still under way ends first: no key code goes out in the middle of it.
+    connection_.WaitForPowerOn();
+    if (Transport* link = connection_.Link()) {
+        connection_.Procedure()->PrepareUpdate(*link);
+    }
+    const std::optional<QString> path =
+        prompts_.ChooseOpenFile("Open Package file", "Package file (.pk4)|*.pk4");
+    // The dialog runs the event loop: look at the link again, it may have gone meanwhile.
+    Transport* link = connection_.Link();
+    if (link == nullptr || !connection_.Online()) {
+        return;
+    }
+    if (!path) {
+        connection_.Procedure()->GoOnline(*link);
+        return;
+    }
+    // UTF-8 on every system, as the messages show it; the file is opened from it by
+    // PathFromUtf8.
+    packagePath_ = path->toStdString();
+    // From here until the clean-up the link is the update's alone. The poller's last callbacks
+    // run while it is stopped and may enable Firmware update again, so the actions that could
+    // send a key, pulse the line or end the connection go off after that, before the task
+    // starts.
+    connection_.TakeLinkForUpdate();
+    if (connection_.Link() != link) {
+        connection_.ReturnLinkFromUpdate();  // a link failure ended the connection meanwhile
+        return;
+    }
+    DisableActions();
+    WaitForEnd();
+    task_ = TFW_UpdateThread::Start([this](WorkerThread& sender) { UpdateNotify(sender); },
+                                    [this, link, packagePath = packagePath_](WorkerThread& sender) {
+                                        UpdateTask(static_cast<TFW_UpdateThread&>(sender), *link,
+                                                   packagePath);
+                                    },
+                                    dispatcher_);
+}
+
+void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
+    auto* task = dynamic_cast<TFW_UpdateThread*>(&sender);
+    if (task == nullptr) {
+        return;
+    }
+    window_.ShowProgressText(task->Status());
+    if (statusObserver_) {
+        statusObserver_(task->Status());
+    }
+}
+
+namespace {
+
+// The update's course on the mirrored display and in the main window's message boxes.
+class WindowFlashReport final : public FlashReport {
+  public:
+    WindowFlashReport(TFW_UpdateThread& task, ConnectionControl& connection, Prompts& prompts,
+                      const std::string& caption)
+        : task_(task), connection_(connection), prompts_(prompts), caption_(caption) {}
+
+    void Status(const std::string& text) override { task_.SetStatus(text); }
+
+    void PackageFailed(const std::string& message) override {
+        task_.Synchronize([this, &message] {
+            prompts_.ShowError(QString::fromStdString(caption_), QString::fromStdString(message));
+        });
     }
 
-    bool FirmwareUpdate::Running() const {
-        return task_ != nullptr && !task_->Done();
+    void LinkFailed(const std::string& message) override {
+        connection_.ShowLinkError(task_, message);
     }
 
-    void FirmwareUpdate::WaitForEnd() {
-        if (task_) {
-            dispatcher_.WaitFor(*task_);
-            task_.reset();
-        }
+  private:
+    TFW_UpdateThread& task_;
+    ConnectionControl& connection_;
+    Prompts& prompts_;
+    const std::string& caption_;
+};
+
+}  // namespace
+
+// Every path ends in the same clean-up: the link goes back to the poller and the window's
+// actions return, whatever step failed.
+void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
+    WindowFlashReport report(task, connection_, prompts_, description_.messageCaption);
+    connection_.Procedure()->Flash(link,
+                                   {description_.link, description_.update, path,
+                                    [path] { return RegularFile::Open(PathFromUtf8(path)); }},
+                                   report);
+    task.Synchronize([this] { CleanUp(); });
+}
+
+void FirmwareUpdate::DisableActions() {
+    window_.ShowUpdateRunning(description_.update.keepsBasicKeypad);
+}
+
+void FirmwareUpdate::CleanUp() {
+    connection_.ReturnLinkFromUpdate();
+    // Only a link that is still online gets its actions and a poller back.
+    window_.ShowUpdateEnded(connection_.Online());
+    if (connection_.Online()) {
+        connection_.StartPoller();
     }
-
-    void FirmwareUpdate::actLoadUpdateExecute() {
-        if (Running() || !connection_.Online() || connection_.Link() == nullptr) {
-            return;
-        }
-        const QString caption = QString::fromStdString(description_.messageCaption);
-        const int requiredBaud = description_.update.requiredBaudIndex;
-        if (requiredBaud >= 0 && window_.BaudIndex() != requiredBaud) {
-            connection_.actCloseExecute();
-            prompts_.ShowError(caption, kWrongBaudText);
-            window_.ConfigureConnection();
-            return;
-        }
-        // A pulse of ON still under way ends first: no key code goes out in the middle of it.
-        connection_.WaitForPowerOn();
-        if (Transport* link = connection_.Link()) {
-            connection_.Procedure()->PrepareUpdate(*link);
-        }
-        const std::optional<QString> path =
-            prompts_.ChooseOpenFile("Open Package file", "Package file (.pk4)|*.pk4");
-        // The dialog runs the event loop: look at the link again, it may have gone meanwhile.
-        Transport* link = connection_.Link();
-        if (link == nullptr || !connection_.Online()) {
-            return;
-        }
-        if (!path) {
-            connection_.Procedure()->GoOnline(*link);
-            return;
-        }
-        // UTF-8 on every system, as the messages show it; the file is opened from it by
-        // PathFromUtf8.
-        packagePath_ = path->toStdString();
-        // From here until the clean-up the link is the update's alone. The poller's last callbacks
-        // run while it is stopped and may enable Firmware update again, so the actions that could
-        // send a key, pulse the line or end the connection go off after that, before the task
-        // starts.
-        connection_.TakeLinkForUpdate();
-        if (connection_.Link() != link) {
-            connection_.ReturnLinkFromUpdate();  // a link failure ended the connection meanwhile
-            return;
-        }
-        DisableActions();
-        WaitForEnd();
-        new TFW_UpdateThread([this](WorkerThread& sender) { UpdateNotify(sender); },
-                             [this, link, packagePath = packagePath_](WorkerThread& sender) {
-                                 UpdateTask(static_cast<TFW_UpdateThread&>(sender), *link,
-                                            packagePath);
-                             },
-                             dispatcher_, &task_);
-    }
-
-    void FirmwareUpdate::UpdateNotify(WorkerThread & sender) {
-        auto* task = dynamic_cast<TFW_UpdateThread*>(&sender);
-        if (task == nullptr) {
-            return;
-        }
-        window_.ShowProgressText(task->Status());
-        if (statusObserver_) {
-            statusObserver_(task->Status());
-        }
-    }
-
-    namespace {
-
-    // The update's course on the mirrored display and in the main window's message boxes.
-    class WindowFlashReport final : public FlashReport {
-      public:
-        WindowFlashReport(TFW_UpdateThread& task, ConnectionControl& connection, Prompts& prompts,
-                          const std::string& caption)
-            : task_(task), connection_(connection), prompts_(prompts), caption_(caption) {}
-
-        void Status(const std::string& text) override { task_.SetStatus(text); }
-
-        void PackageFailed(const std::string& message) override {
-            task_.Synchronize([this, &message] {
-                prompts_.ShowError(QString::fromStdString(caption_),
-                                   QString::fromStdString(message));
-            });
-        }
-
-        void LinkFailed(const std::string& message) override {
-            connection_.ShowLinkError(task_, message);
-        }
-
-      private:
-        TFW_UpdateThread& task_;
-        ConnectionControl& connection_;
-        Prompts& prompts_;
-        const std::string& caption_;
-    };
-
-    }  // namespace
-
-    // Every path ends in the same clean-up: the link goes back to the poller and the window's
-    // actions return, whatever step failed.
-    void FirmwareUpdate::UpdateTask(TFW_UpdateThread & task, Transport & link,
-                                    const std::string& path) {
-        WindowFlashReport report(task, connection_, prompts_, description_.messageCaption);
-        connection_.Procedure()->Flash(link,
-                                       {description_.link, description_.update, path,
-                                        [path] { return RegularFile::Open(PathFromUtf8(path)); }},
-                                       report);
-        task.Synchronize([this] { CleanUp(); });
-    }
-
-    void FirmwareUpdate::DisableActions() {
-        window_.ShowUpdateRunning(description_.update.keepsBasicKeypad);
-    }
-
-    void FirmwareUpdate::CleanUp() {
-        connection_.ReturnLinkFromUpdate();
-        // Only a link that is still online gets its actions and a poller back.
-        window_.ShowUpdateEnded(connection_.Online());
-        if (connection_.Online()) {
-            connection_.StartPoller();
-        }
-    }
+}
 
 }  // namespace rcterm

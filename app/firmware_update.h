@@ -58,7 +58,7 @@ class FirmwareUpdate {
     WindowThreadDispatcher& dispatcher_;
 
     std::string packagePath_;
-    std::shared_ptr<ThreadCompletion> task_;
+    WorkerHandle task_;
     std::function<void(const std::string&)> statusObserver_;
 };
 

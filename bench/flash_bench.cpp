@@ -14,6 +14,7 @@
 #include "app/main_actions.h"
 #include "bench_terminal.h"
 #include "firmware/package_builder.h"
+#include "link/command_frame.h"
 
 // A 64-block package flashed through the real window to the simulator paced at 115200 baud,
 // compared with the time its frames and replies need on the wire.
@@ -23,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBaud = 115200;
 constexpr std::size_t kBlocks = 64;
-constexpr std::size_t kBlockBytes = 4096;
 constexpr double kIdentityWaitMs = 3000.0;
 constexpr int kTimeoutMs = 120000;
 constexpr std::uint8_t kRestartCode = 0x67;
@@ -32,7 +32,7 @@ constexpr std::uint8_t kRestartCode = 0x67;
 std::size_t TransferBytes(std::size_t blocks) {
     const std::size_t identity = 6 + 8;
     const std::size_t entry = 6 + 6;
-    const std::size_t perBlock = (7 + 6) + (4 + kBlockBytes + 1) + 9;
+    const std::size_t perBlock = (7 + 6) + (4 + rcterm::kFirmwareBlockSize + 1) + 9;
     const std::size_t verify = 6 + 9;
     const std::size_t restart = 6;
     return identity + entry + blocks * perBlock + verify + restart;
@@ -61,9 +61,9 @@ int main(int argc, char** argv) try {
 
     QTemporaryDir folder;
     const QString path = folder.path() + "/bench.pk4";
-    std::vector<std::uint8_t> image(kBlocks * kBlockBytes);
+    std::vector<std::uint8_t> image(kBlocks * rcterm::kFirmwareBlockSize);
     for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>(i * 31 + i / kBlockBytes);
+        image[i] = static_cast<std::uint8_t>(i * 31 + i / rcterm::kFirmwareBlockSize);
     }
     rcterm::WritePackageFile(path.toStdString(), rcterm::BuildPackage(image));
 

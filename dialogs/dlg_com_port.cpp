@@ -16,15 +16,9 @@ namespace {
 
 constexpr int kNoPort = 0;
 constexpr int kHighestPort = 256;
-// The settings store falls back to the last rate, 115200 baud, as well.
-constexpr int kBaudIndexFallback = kBaudIndexCount - 1;
 
 int ValidPort(int comNumber) {
     return comNumber >= kNoPort && comNumber <= kHighestPort ? comNumber : kNoPort;
-}
-
-int ValidBaudIndex(int baudIndex) {
-    return baudIndex >= 0 && baudIndex < kBaudIndexCount ? baudIndex : kBaudIndexFallback;
 }
 
 // The device line sits under the scroll bar inside the bevel; the bevel, the buttons and the
@@ -51,7 +45,7 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
       dlgAdv(new TdlgAdv(this)),
       prompts_(prompts),
       ports_(ports),
-      idxBaudRate_(kBaudIndexFallback) {
+      idxBaudRate_(kFallbackBaudIndex) {
     setObjectName(QStringLiteral("dlgCom"));
     setWindowTitle(QStringLiteral("Term_QX_FENTIX_232: Virtual Com Port "));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

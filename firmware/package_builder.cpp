@@ -52,7 +52,7 @@ std::vector<std::uint8_t> BuildPackage(std::span<const std::uint8_t> image,
     if (image.empty()) {
         throw std::invalid_argument("the firmware image is empty");
     }
-    const std::size_t blockCount = (image.size() + kBlockDataSize - 1) / kBlockDataSize;
+    const std::size_t blockCount = (image.size() + kFirmwareBlockSize - 1) / kFirmwareBlockSize;
     if (!options.blockIds.empty() && options.blockIds.size() != blockCount) {
         throw std::invalid_argument("the image has " + std::to_string(blockCount) + " blocks but " +
                                     std::to_string(options.blockIds.size()) +
@@ -73,14 +73,14 @@ std::vector<std::uint8_t> BuildPackage(std::span<const std::uint8_t> image,
     for (std::size_t i = 0; i < blockCount; ++i) {
         out.push_back(options.blockIds.empty() ? static_cast<std::uint8_t>(i % kEndMarker)
                                                : options.blockIds[i]);
-        const std::size_t start = i * kBlockDataSize;
-        const std::size_t length = std::min(kBlockDataSize, image.size() - start);
+        const std::size_t start = i * kFirmwareBlockSize;
+        const std::size_t length = std::min(kFirmwareBlockSize, image.size() - start);
         const std::size_t dataStart = out.size();
         out.insert(out.end(), image.begin() + static_cast<std::ptrdiff_t>(start),
                    image.begin() + static_cast<std::ptrdiff_t>(start + length));
-        out.resize(dataStart + kBlockDataSize, 0xFF);
+        out.resize(dataStart + kFirmwareBlockSize, 0xFF);
         const std::uint32_t blockSum =
-            ByteSum(std::span<const std::uint8_t>(out).subspan(dataStart, kBlockDataSize));
+            ByteSum(std::span<const std::uint8_t>(out).subspan(dataStart, kFirmwareBlockSize));
         AppendLe32(out, blockSum);
         packageSum += blockSum;
     }

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "link/command_frame.h"
+
 namespace rcterm {
 
 // Sizes and markers of the .pk4 layout: header, then blocks of id + data + sum, then the end
 // marker and the package sum.
 inline constexpr std::size_t kPackageHeaderSize = 5;
-inline constexpr std::size_t kBlockDataSize = 4096;
-inline constexpr std::size_t kBlockSize = 1 + kBlockDataSize + 4;
+inline constexpr std::size_t kBlockSize = 1 + kFirmwareBlockSize + 4;
 inline constexpr std::uint8_t kEndMarker = 0xFF;
 inline constexpr std::array<std::uint8_t, 4> kHeaderTag = {'.', 'P', 'K', '1'};
 

@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kHeaderMask = 0x5A;
 // One data block of a package, as the transfer pass hands it to the boot loader.
 struct PackageBlock {
     std::uint8_t id = 0;
-    std::array<std::uint8_t, kBlockDataSize> data{};
+    std::array<std::uint8_t, kFirmwareBlockSize> data{};
     std::uint32_t sum = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "program/program_description.h"
 
+#include "link/baud_rates.h"
+
 namespace rcterm {
 
 const ProgramDescription& SerialProgram() {
@@ -35,7 +37,7 @@ const ProgramDescription& SerialProgram() {
                          {110, true, "Baud Rate: 115200"},
                          {50, true, "8, 1, N"},
                          {50, false, ""}},
-        .update = {.requiredBaudIndex = 6,
+        .update = {.requiredBaudIndex = kUpdateBaudIndex,
                    .queriesIdentity = true,
                    .keepsBasicKeypad = false,
                    .messagesWithLocation = false},

@@ -106,9 +106,7 @@ bool ReadLinkValues(SettingsReader& reader, SettingsValues& values) {
     if (!Read(reader, "ComBaudRate", values.baudIndex)) {
         return false;
     }
-    if (values.baudIndex < 0 || values.baudIndex >= kBaudIndexCount) {
-        values.baudIndex = kFallbackBaudIndex;
-    }
+    values.baudIndex = ValidBaudIndex(values.baudIndex);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/display_presets.h"
+#include "link/baud_rates.h"
 
 namespace rcterm {
 
@@ -13,7 +14,6 @@ inline constexpr int kMaxComNumber = 256;
 // Where the full keypad opens when the settings cannot be read.
 inline constexpr int kFallbackKeypadTop = 280;
 inline constexpr int kFallbackPresetItem = 3;
-inline constexpr int kFallbackBaudIndex = 6;
 
 // Everything the settings hold in memory between the load at start and the save at close.
 // The starting values are those of a first start, with the size of factory preset 3.
@@ -43,7 +43,8 @@ struct SettingsValues {
     std::array<PresetSize, kPresetCount> presets = FactoryPresets();
     int presetItem = kFallbackPresetItem;
 
-    // COM number (0: none chosen, else 1 to kMaxComNumber) and baud index (0 to 6).
+    // COM number (0: none chosen, else 1 to kMaxComNumber) and baud index (below
+    // kBaudIndexCount).
     int comNumber = 0;
     int baudIndex = kFallbackBaudIndex;
 };

@@ -26,7 +26,7 @@ AmpResponder::AmpResponder(unsigned seed, std::uint8_t modelByte)
 
 std::vector<ReplyPiece> AmpResponder::respond(const ReceivedFrame& frame, TimePoint now) {
     const std::vector<std::uint8_t>& payload = frame.payload;
-    const bool dataFrame = payload.size() == BootLoader::kBlockSize;
+    const bool dataFrame = payload.size() == kFirmwareBlockSize;
     if (dataFrame) {
         if (!bootLoader_.active()) {
             return {};

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> BootLoader::selectBlock(std::uint8_t blockId) {
 std::vector<std::uint8_t> BootLoader::receiveBlock(const std::vector<std::uint8_t>& data,
                                                    bool checkOk) {
     const std::uint32_t sum = byteSum(data);
-    if (!checkOk || !selected_ || data.size() != kBlockSize) {
+    if (!checkOk || !selected_ || data.size() != kFirmwareBlockSize) {
         return encodeSumReply(~sum);
     }
     Block block{*selected_, data, sum};
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> BootLoader::verify() {
 
 std::vector<std::uint8_t> BootLoader::image() const {
     std::vector<std::uint8_t> out;
-    out.reserve(blocks_.size() * kBlockSize);
+    out.reserve(blocks_.size() * kFirmwareBlockSize);
     for (const Block& block : blocks_) {
         out.insert(out.end(), block.data.begin(), block.data.end());
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "link/command_frame.h"
 #include "sim/faults.h"
 
 namespace rcterm::sim {
@@ -13,8 +14,6 @@ namespace rcterm::sim {
 // Each handler returns the reply to send; an empty reply means silence.
 class BootLoader {
   public:
-    static constexpr std::size_t kBlockSize = 4096;
-
     bool active() const { return active_; }
     void setFault(BootFault fault) { fault_ = fault; }
     BootFault fault() const { return fault_; }

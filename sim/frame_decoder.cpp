@@ -2,13 +2,14 @@
 
 #include <utility>
 
+#include "link/command_frame.h"
+
 namespace rcterm::sim {
 
 namespace {
 
 constexpr std::uint8_t kSync = 0x55;
 constexpr int kMinSync = 3;
-constexpr std::size_t kBlockPayload = 4096;
 
 }  // namespace
 
@@ -29,7 +30,7 @@ std::optional<ReceivedFrame> FrameDecoder::push(std::uint8_t byte, Clock::time_p
             if (byte == kSync) {
                 ++frame_.syncCount;
             } else if (frame_.syncCount >= kMinSync) {
-                payloadSize_ = byte == 0 ? kBlockPayload : byte;
+                payloadSize_ = byte == 0 ? kFirmwareBlockSize : byte;
                 frame_.payload.reserve(payloadSize_);
                 state_ = State::Payload;
             } else {

@@ -4,15 +4,18 @@
 
 namespace rcterm {
 
-TFW_UpdateThread::TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
-                                   WindowThreadDispatcher& dispatcher,
-                                   std::shared_ptr<ThreadCompletion>* completion)
-    : WorkerThread(dispatcher), work_(std::move(work)), notifier_(std::move(notifier)) {
-    if (completion != nullptr) {
-        *completion = Completion();
-    }
-    Start();
+WorkerHandle TFW_UpdateThread::Start(ThreadCallback notifier, ThreadCallback work,
+                                     WindowThreadDispatcher& dispatcher) {
+    auto* task = new TFW_UpdateThread(std::move(notifier), std::move(work), dispatcher);
+    // Taken before the start: from then on the task may delete itself at any moment.
+    WorkerHandle handle(task->Control());
+    task->Launch();
+    return handle;
 }
+
+TFW_UpdateThread::TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
+                                   WindowThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher), work_(std::move(work)), notifier_(std::move(notifier)) {}
 
 TFW_UpdateThread::~TFW_UpdateThread() = default;
 

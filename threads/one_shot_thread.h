@@ -3,19 +3,18 @@
 #include <string>
 
 #include "threads/window_thread_dispatcher.h"
+#include "threads/worker_handle.h"
 #include "threads/worker_thread.h"
 
 namespace rcterm {
 
 // The one-shot worker: runs its work once and reports progress through a status text that its
-// notifier reads on the window thread. Create with new; it deletes itself.
+// notifier reads on the window thread. It deletes itself when it ends; its creator keeps the
+// handle.
 class TFW_UpdateThread final : public WorkerThread {
   public:
-    // completion, when given, receives the thread's completion token before the thread starts:
-    // the only safe moment for a creator to take it, since the object may free itself at once.
-    TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
-                     WindowThreadDispatcher& dispatcher,
-                     std::shared_ptr<ThreadCompletion>* completion = nullptr);
+    static WorkerHandle Start(ThreadCallback notifier, ThreadCallback work,
+                              WindowThreadDispatcher& dispatcher);
 
     // Stores text, then runs the notifier on the window thread and waits until it has returned.
     void SetStatus(std::string text);
@@ -24,6 +23,8 @@ class TFW_UpdateThread final : public WorkerThread {
     const std::string& Status() const { return status_; }
 
   private:
+    TFW_UpdateThread(ThreadCallback notifier, ThreadCallback work,
+                     WindowThreadDispatcher& dispatcher);
     ~TFW_UpdateThread() override;
 
     void Execute() override;

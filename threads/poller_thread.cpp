@@ -4,20 +4,22 @@
 
 namespace rcterm {
 
-TExecThread::TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
-                         ThreadCallback firstCallback, ThreadCallback work,
-                         WindowThreadDispatcher& dispatcher, StartMode mode)
-    : WorkerThread(dispatcher),
-      work_(std::move(work)),
-      firstCallback_(std::move(firstCallback)),
-      secondCallback_(std::move(secondCallback)),
-      interval_(interval) {
-    // Before the start: suspending afterwards would race the first cycle.
+PollerHandle TExecThread::Start(PollerCallbacks callbacks, std::chrono::milliseconds interval,
+                                WindowThreadDispatcher& dispatcher, StartMode mode) {
+    auto* poller = new TExecThread(std::move(callbacks), interval, dispatcher);
+    // Taken before the start: from then on the poller may delete itself at any moment.
+    PollerHandle handle(poller->Control());
+    // Suspending after the start would race the first cycle.
     if (mode == StartMode::Suspended) {
-        Suspend();
+        handle.Suspend();
     }
-    Start();
+    poller->Launch();
+    return handle;
 }
+
+TExecThread::TExecThread(PollerCallbacks callbacks, std::chrono::milliseconds interval,
+                         WindowThreadDispatcher& dispatcher)
+    : WorkerThread(dispatcher), callbacks_(std::move(callbacks)), interval_(interval) {}
 
 TExecThread::~TExecThread() = default;
 
@@ -32,11 +34,11 @@ void TExecThread::Execute() {
         if (Terminated()) {
             return;
         }
-        if (work_) {
-            work_(*this);
+        if (callbacks_.poll) {
+            callbacks_.poll(*this);
         }
-        Synchronize(firstCallback_);
-        Synchronize(secondCallback_);
+        Synchronize(callbacks_.updateDisplay);
+        Synchronize(callbacks_.checkLink);
         if (!Pause(interval_)) {
             return;
         }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "threads/poller_handle.h"
 #include "threads/window_thread_dispatcher.h"
 #include "threads/worker_thread.h"
 
@@ -11,27 +12,35 @@ namespace rcterm {
 // How a periodic worker begins: at once, or suspended so that no cycle runs before Resume().
 enum class StartMode { Running, Suspended };
 
-// The periodic worker: each cycle runs the work here, then the first and the second callback on
-// the window thread, then pauses for the interval. Create with new; it deletes itself.
+// What one cycle of the poller runs, in the order of the fields, which designated initializers
+// at a call site must keep; an empty callback is skipped.
+struct PollerCallbacks {
+    ThreadCallback poll = nullptr;           // on the poller's own thread
+    ThreadCallback updateDisplay = nullptr;  // then on the window thread, the poller waiting
+    ThreadCallback checkLink = nullptr;      // then on the window thread, the poller waiting
+};
+
+// The periodic worker: each cycle runs its callbacks, then pauses for the interval. It deletes
+// itself when it ends; its creator keeps the handle.
 class TExecThread final : public WorkerThread {
   public:
-    TExecThread(std::chrono::milliseconds interval, ThreadCallback secondCallback,
-                ThreadCallback firstCallback, ThreadCallback work,
-                WindowThreadDispatcher& dispatcher, StartMode mode = StartMode::Running);
+    static PollerHandle Start(PollerCallbacks callbacks, std::chrono::milliseconds interval,
+                              WindowThreadDispatcher& dispatcher,
+                              StartMode mode = StartMode::Running);
 
-    // Message of a link failure: written by the work, read by the second callback of the same
-    // cycle while this thread waits for it.
+    // Message of a link failure: written by the poll, read by checkLink of the same cycle while
+    // this thread waits for it.
     const std::string& ErrorText() const { return errorText_; }
     void SetErrorText(std::string text);
 
   private:
+    TExecThread(PollerCallbacks callbacks, std::chrono::milliseconds interval,
+                WindowThreadDispatcher& dispatcher);
     ~TExecThread() override;
 
     void Execute() override;
 
-    const ThreadCallback work_;
-    const ThreadCallback firstCallback_;
-    const ThreadCallback secondCallback_;
+    const PollerCallbacks callbacks_;
     const std::chrono::milliseconds interval_;
     std::string errorText_;
 };

@@ -1,20 +1,18 @@
 #include "threads/stop_poller.h"
 
-#include <memory>
+#include <utility>
 
 namespace rcterm {
 
-void StopPoller(TExecThread*& poller, WindowThreadDispatcher& dispatcher) {
-    if (poller == nullptr) {
+void StopPoller(PollerHandle& poller, WindowThreadDispatcher& dispatcher) {
+    if (!poller) {
         return;
     }
-    // Taken first: once termination is requested the poller may delete itself at any moment.
-    const std::shared_ptr<ThreadCompletion> completion = poller->Completion();
+    PollerHandle stopping = std::exchange(poller, PollerHandle());
     // A termination request alone also ends a suspended poller's wait. Resuming it first would
     // let it slip into one more cycle before it sees the request.
-    poller->Terminate();
-    poller = nullptr;
-    dispatcher.WaitFor(*completion);
+    stopping.Terminate();
+    stopping.Wait(dispatcher);
 }
 
 }  // namespace rcterm

@@ -28,13 +28,13 @@ void WindowThreadDispatcher::SetWakeHook(std::function<void()> hook) {
     queue_->SetWakeHook(std::move(hook));
 }
 
-void WindowThreadDispatcher::WaitFor(const ThreadCompletion& completion) {
+void WindowThreadDispatcher::WaitFor(const ThreadControl& thread) {
     if (!IsWindowThread()) {
         // Another worker may simply block: the window thread serves the calls meanwhile.
-        completion.Wait();
+        thread.Wait();
         return;
     }
-    queue_->WaitUntil([&completion] { return completion.Done(); });
+    queue_->WaitUntil([&thread] { return thread.Done(); });
 }
 
 bool WindowThreadDispatcher::WaitUntil(const std::function<bool()>& done,

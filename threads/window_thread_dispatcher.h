@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "threads/sync_call_queue.h"
-#include "threads/thread_completion.h"
+#include "threads/thread_control.h"
 
 namespace rcterm {
 
@@ -32,9 +32,9 @@ class WindowThreadDispatcher {
     // Called on a worker each time it queues a call; an event loop posts itself a RunPending.
     void SetWakeHook(std::function<void()> hook);
 
-    // Waits until the thread behind completion has ended. On the window thread the queued calls
+    // Waits until the thread has ended. On the window thread the queued calls
     // run meanwhile, so a worker blocked in Synchronize can finish.
-    void WaitFor(const ThreadCompletion& completion);
+    void WaitFor(const ThreadControl& thread);
 
     // Window thread: runs queued calls until done() holds or timeout passes; returns done().
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);

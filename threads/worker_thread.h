@@ -1,14 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "threads/sync_call_queue.h"
-#include "threads/thread_completion.h"
+#include "threads/thread_control.h"
 #include "threads/window_thread_dispatcher.h"
 
 namespace rcterm {
@@ -18,24 +15,17 @@ class WorkerThread;
 // Work or a callback of a worker thread; it receives the thread object as its sender.
 using ThreadCallback = std::function<void(WorkerThread& sender)>;
 
-// Base of the self-freeing worker threads: termination request, suspension between steps and a
-// completion token. Create derived objects with new; each deletes itself when its body returns.
+// Base of the self-freeing worker threads. Each is started by a function of the derived class
+// that hands its creator a handle to the shared control state; the object deletes itself when
+// its body returns, so only its own work and callbacks may touch it.
 class WorkerThread {
   public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
+    // For the thread's own work and callbacks; everybody else asks through the handle.
     void Terminate();
     bool Terminated() const;
-
-    // Honoured where the body calls WaitWhileSuspended, never in the middle of its work.
-    void Suspend();
-    void Resume();
-    bool Suspended() const;
-
-    // Take it while the object surely exists (before asking the thread to end, or inside one of
-    // its callbacks); it stays valid after the object has deleted itself.
-    std::shared_ptr<ThreadCompletion> Completion() const { return completion_; }
 
     // Runs call on the window thread and waits for it; its exception is rethrown here.
     void Synchronize(const std::function<void()>& call);
@@ -50,8 +40,11 @@ class WorkerThread {
     // The thread body.
     virtual void Execute() = 0;
 
-    // Starts the body; the most-derived constructor calls it last, once every field is stored.
-    void Start();
+    // Shared with the handle; take it before Launch(), after which the object may be gone.
+    const std::shared_ptr<ThreadControl>& Control() const { return control_; }
+
+    // Starts the body; called once every field is stored.
+    void Launch();
 
     // Blocks while suspended; returns at once on resumption or a termination request.
     void WaitWhileSuspended();
@@ -61,16 +54,11 @@ class WorkerThread {
     bool Pause(std::chrono::milliseconds interval);
 
   private:
-    static void Run(WorkerThread* self, std::shared_ptr<ThreadCompletion> completion,
+    static void Run(WorkerThread* self, std::shared_ptr<ThreadControl> control,
                     std::shared_ptr<SyncCallQueue> queue);
 
     const std::shared_ptr<SyncCallQueue> queue_;
-    const std::shared_ptr<ThreadCompletion> completion_;
-
-    mutable std::mutex stateMutex_;
-    std::condition_variable stateCv_;
-    bool terminated_ = false;
-    bool suspended_ = false;
+    const std::shared_ptr<ThreadControl> control_;
 };
 
 }  // namespace rcterm

@@ -20,6 +20,7 @@
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "keys/key_codes.h"
+#include "link/command_frame.h"
 #include "raw_line.h"
 #include "support/fifo.h"
 #include "support/recording_transport.h"
@@ -29,7 +30,6 @@ namespace {
 
 using Payload = std::vector<std::uint8_t>;
 
-constexpr std::size_t kBlock = 4096;
 constexpr std::uint8_t kPoll = 0x80;
 constexpr int kUpdateTimeoutMs = 60000;
 
@@ -46,9 +46,9 @@ std::string Progress(int percent) {
 
 // Firmware bytes that differ from block to block and from the 0xFF padding.
 std::vector<std::uint8_t> Image(std::size_t blocks) {
-    std::vector<std::uint8_t> image(blocks * kBlock);
+    std::vector<std::uint8_t> image(blocks * kFirmwareBlockSize);
     for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>((i * 7 + i / kBlock * 13) % 251);
+        image[i] = static_cast<std::uint8_t>((i * 7 + i / kFirmwareBlockSize * 13) % 251);
     }
     return image;
 }
@@ -114,8 +114,9 @@ class UpdateTest : public TerminalFixture {
 
     std::size_t DataFrames() const {
         const std::vector<Payload> all = Payloads();
-        return static_cast<std::size_t>(std::count_if(
-            all.begin(), all.end(), [](const Payload& p) { return p.size() == kBlock; }));
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](const Payload& p) {
+            return p.size() == kFirmwareBlockSize;
+        }));
     }
 
     // The poller runs again and the window's actions are back.
@@ -188,7 +189,8 @@ TEST_F(UpdateTest, FlashesAPackageBlockByBlockAndGoesBackOnline) {
     std::vector<Payload> expected = {{0x64}, {0x81}, {0x66}};
     for (std::uint8_t id = 0; id < 3; ++id) {
         expected.push_back({0xC0, id});
-        expected.emplace_back(image.begin() + id * kBlock, image.begin() + (id + 1) * kBlock);
+        expected.emplace_back(image.begin() + id * kFirmwareBlockSize,
+                              image.begin() + (id + 1) * kFirmwareBlockSize);
     }
     expected.push_back({0xCF});
     expected.push_back({0x67});
@@ -308,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 3},
                     BootRefusal{"BlockNeverConfirmed", sim::BootFault::WrongSumAlways,
-                                [](const Payload& p) { return p.size() == kBlock; }, 3},
+                                [](const Payload& p) { return p.size() == kFirmwareBlockSize; }, 3},
                     BootRefusal{"WrongFinalSum", sim::BootFault::WrongFinalSum,
                                 [](const Payload& p) { return p == Payload{0xCF}; }, 1}),
     [](const testing::TestParamInfo<BootRefusal>& param) { return param.param.name; });

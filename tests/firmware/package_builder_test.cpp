@@ -14,7 +14,7 @@ TEST(PackageBuilder, OneByteImageGivesThisExactLayout) {
     ASSERT_EQ(package.size(), 5u + 4101u + 1u + 4u);
     EXPECT_EQ(std::vector<std::uint8_t>(package.begin(), package.begin() + 7),
               (std::vector<std::uint8_t>{'.', 'P', 'K', '1', 0x00, 0x00, 0x01}));
-    for (std::size_t i = 7; i < 5 + 1 + 4096; ++i) {
+    for (std::size_t i = 7; i < kPackageHeaderSize + 1 + kFirmwareBlockSize; ++i) {
         ASSERT_EQ(package[i], 0xFF) << "padding at " << i;
     }
     // 1 + 4095 * 0xFF = 0x000FEF02, least significant byte first; the package sum is the same.
@@ -30,9 +30,9 @@ TEST(PackageBuilder, SplitsIntoBlocksWithGivenOrDefaultIds) {
         }
         return ids;
     };
-    EXPECT_EQ(BuildPackage(TestImage(4096)).size(), 5u + 4101u + 5u);
+    EXPECT_EQ(BuildPackage(TestImage(kFirmwareBlockSize)).size(), 5u + 4101u + 5u);
     EXPECT_EQ(blockIds(BuildPackage(TestImage(4097))), (std::vector<std::uint8_t>{0, 1}));
-    EXPECT_EQ(blockIds(BuildPackage(TestImage(3 * 4096), {{9, 0, 0xFE}, {}})),
+    EXPECT_EQ(blockIds(BuildPackage(TestImage(3 * kFirmwareBlockSize), {{9, 0, 0xFE}, {}})),
               (std::vector<std::uint8_t>{9, 0, 0xFE}));
 }
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "link/command_frame.h"
+
 namespace rcterm::test {
 
 PackageFiles::PackageFiles() : folder_("rcterm-pk") {}
@@ -27,7 +29,7 @@ std::string PackageFiles::Write(const std::string& name,
 std::vector<std::uint8_t> TestImage(std::size_t size) {
     std::vector<std::uint8_t> image(size);
     for (std::size_t i = 0; i < size; ++i) {
-        image[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / kFirmwareBlockSize);
     }
     return image;
 }

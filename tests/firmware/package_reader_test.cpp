@@ -111,7 +111,7 @@ TEST(PackageReader, ValidationFailures) {
     PackageFiles files;
     for (const bool usb : {false, true}) {
         for (const DamageCase& c : cases) {
-            Bytes package = BuildPackage(TestImage(3 * 4096 - 10));
+            Bytes package = BuildPackage(TestImage(3 * kFirmwareBlockSize - 10));
             c.damage(package);
             const std::string path = files.Write("damaged.pk4", package);
             PackageReader reader;
@@ -169,7 +169,7 @@ TEST(PackageReader, WhatIsNotARegularFileIsRefusedAtOnce) {
 
 TEST(PackageReader, TransferPassGivesTheCheckedBlocksWhateverTheFileBecomes) {
     PackageFiles files;
-    const Bytes image = TestImage(2 * 4096 + 1);
+    const Bytes image = TestImage(2 * kFirmwareBlockSize + 1);
     Bytes package = BuildPackage(image, {{0x30, 0x10, 0x20}, kModel});
     package.insert(package.end(), {0xAB, 0xCD, 0xEF});  // trailing bytes are never read
     const std::string path = files.Write("three.pk4", package);
@@ -179,7 +179,7 @@ TEST(PackageReader, TransferPassGivesTheCheckedBlocksWhateverTheFileBecomes) {
     ASSERT_EQ(reader.ValidatePackage(), 3);
     // Another copy written over the checked one: shifted by a byte, so that its first block id
     // would be the end marker, and with other firmware.
-    Bytes other = BuildPackage(TestImage(3 * 4096), {{0xFE, 0x01, 0x02}, kModel});
+    Bytes other = BuildPackage(TestImage(3 * kFirmwareBlockSize), {{0xFE, 0x01, 0x02}, kModel});
     other.insert(other.begin() + kPackageHeaderSize, 0xFF);
     files.Write("three.pk4", other);
     EXPECT_FALSE(FileIsOpen(path)) << "nothing is read from the file after the check";
@@ -189,8 +189,8 @@ TEST(PackageReader, TransferPassGivesTheCheckedBlocksWhateverTheFileBecomes) {
     for (int i = 0; i < 3; ++i) {
         const PackageBlock& block = reader.ReadNextBlock();
         EXPECT_EQ(block.id, ids[i]);
-        for (std::size_t j = 0; j < kBlockDataSize; ++j) {
-            const std::size_t at = static_cast<std::size_t>(i) * kBlockDataSize + j;
+        for (std::size_t j = 0; j < kFirmwareBlockSize; ++j) {
+            const std::size_t at = static_cast<std::size_t>(i) * kFirmwareBlockSize + j;
             ASSERT_EQ(block.data[j], at < image.size() ? image[at] : 0xFF) << i << ' ' << j;
         }
         EXPECT_EQ(block.sum, ByteSum(block.data));
@@ -222,12 +222,12 @@ TEST(PackageReader, PackageSumWrapsModulo2To32) {
     // 4113 blocks of 0xFF bytes sum to 4113 * 1044480, just over 2^32.
     constexpr std::size_t kBlocks = 4113;
     PackageFiles files;
-    const Bytes package = BuildPackage(Bytes(kBlocks * kBlockDataSize, 0xFF));
+    const Bytes package = BuildPackage(Bytes(kBlocks * kFirmwareBlockSize, 0xFF));
     const std::string path = files.Write("large.pk4", package);
     PackageReader reader;
     Open(reader, path, kNoIdentityReply, false);
     EXPECT_EQ(reader.ValidatePackage(), static_cast<int>(kBlocks));
-    const std::uint64_t total = std::uint64_t{kBlocks} * 4096 * 255;
+    const std::uint64_t total = std::uint64_t{kBlocks} * kFirmwareBlockSize * 255;
     ASSERT_GT(total, 0xFFFFFFFFu);
     EXPECT_EQ(reader.PackageSum(), static_cast<std::uint32_t>(total));
     // Default ids run 0 to 254 and start again; 0xFF stays the end marker.

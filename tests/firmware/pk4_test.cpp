@@ -63,7 +63,7 @@ std::string Quoted(const std::string& path) {
 
 TEST(Pk4, BuildThenVerifyAndInfo) {
     PackageFiles files;
-    const std::string image = files.Write("image.bin", TestImage(4096 + 2));
+    const std::string image = files.Write("image.bin", TestImage(kFirmwareBlockSize + 2));
     const std::string package = files.Path("new.pk4");
 
     const ProgramRun build = RunProgram(
@@ -74,10 +74,12 @@ TEST(Pk4, BuildThenVerifyAndInfo) {
     EXPECT_EQ(verify.status, 0) << verify.err;
     EXPECT_EQ(verify.err, "");
 
-    // Block 1 holds the image's first 4096 bytes, block 2 two bytes and 4094 bytes of 0xFF.
-    const std::vector<std::uint8_t> bytes = TestImage(4096 + 2);
-    const std::uint32_t first = ByteSum(std::span(bytes).first(4096));
-    const std::uint32_t second = bytes[4096] + bytes[4097] + 4094u * 0xFF;
+    // Block 1 holds the image's first block of bytes, block 2 two bytes and 0xFF for the rest.
+    const std::vector<std::uint8_t> bytes = TestImage(kFirmwareBlockSize + 2);
+    const std::uint32_t first = ByteSum(std::span(bytes).first(kFirmwareBlockSize));
+    const std::vector<std::uint8_t> padded(kFirmwareBlockSize - 2, 0xFF);
+    const std::uint32_t second =
+        bytes[kFirmwareBlockSize] + bytes[kFirmwareBlockSize + 1] + ByteSum(padded);
     char expected[256];
     std::snprintf(expected, sizeof expected,
                   "header: plain\nblocks: 2\n  block 1: id 0x07, sum 0x%08X\n"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "link/command_frame.h"
 #include "raw_line.h"
 
 namespace rcterm::sim {
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StreamCase>& p) { return p.param.name; });
 
 TEST(FrameDecoder, LenZeroCarriesAFourKilobyteBlock) {
-    Bytes data(4096);
+    Bytes data(kFirmwareBlockSize);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i * 7);
     }

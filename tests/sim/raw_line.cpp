@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "link/command_frame.h"
+
 namespace rcterm::sim::test {
 
 using Clock = std::chrono::steady_clock;
@@ -85,7 +87,8 @@ std::vector<std::uint8_t> RawLine::readUntilQuiet(std::chrono::milliseconds quie
 
 std::vector<std::uint8_t> commandFrame(const std::vector<std::uint8_t>& payload, int syncCount) {
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(syncCount), 0x55);
-    frame.push_back(payload.size() == 4096 ? 0 : static_cast<std::uint8_t>(payload.size()));
+    frame.push_back(
+        payload.size() == kFirmwareBlockSize ? 0 : static_cast<std::uint8_t>(payload.size()));
     std::uint8_t check = 0;
     for (const std::uint8_t b : payload) {
         frame.push_back(b);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "link/command_frame.h"
 #include "running_sim.h"
 
 namespace rcterm::sim {
@@ -20,7 +21,7 @@ using test::RunningSim;
 const Bytes kAck = {0x55, 0x55, 0x55, 0x01, 0x06, 0x06};
 
 Bytes block(std::uint8_t seed) {
-    Bytes data(4096);
+    Bytes data(kFirmwareBlockSize);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i * 31 + seed);
     }

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "threads/poller_thread.h"
@@ -13,14 +11,6 @@
 
 namespace rcterm::test {
 namespace {
-
-// Starts a task and hands back its completion token, taken before the task could free itself.
-std::shared_ptr<ThreadCompletion> StartTask(ThreadCallback notifier, ThreadCallback work,
-                                            WindowThreadDispatcher& dispatcher) {
-    std::shared_ptr<ThreadCompletion> completion;
-    new TFW_UpdateThread(std::move(notifier), std::move(work), dispatcher, &completion);
-    return completion;
-}
 
 TFW_UpdateThread& Task(WorkerThread& sender) {
     return dynamic_cast<TFW_UpdateThread&>(sender);
@@ -32,11 +22,11 @@ TEST(FwUpdateThreadTest, WithoutANotifierTheWorkRunsAndSetStatusOnlyStoresTheTex
         Task(sender).SetStatus("DONE");
         window.Record("status " + Task(sender).Status());
     };
-    const auto completion = StartTask(nullptr, work, window.Dispatcher());
-    window.Dispatcher().WaitFor(*completion);
+    const WorkerHandle task = TFW_UpdateThread::Start(nullptr, work, window.Dispatcher());
+    task.Wait(window.Dispatcher());
 
     EXPECT_EQ(window.Events(), OnWorker({"status DONE"}));
-    EXPECT_EQ(completion->Error(), nullptr);
+    EXPECT_EQ(task.Error(), nullptr);
 }
 
 // Each SetStatus waits for its notifier, so the log interleaves strictly.
@@ -53,8 +43,8 @@ TEST(FwUpdateThreadTest, TheNotifierSeesEachStatusOnTheWindowThreadBeforeWorkGoe
             window.Record(std::string("after ") + status);
         }
     };
-    const auto completion = StartTask(notifier, work, window.Dispatcher());
-    window.Dispatcher().WaitFor(*completion);
+    const WorkerHandle task = TFW_UpdateThread::Start(notifier, work, window.Dispatcher());
+    task.Wait(window.Dispatcher());
 
     EXPECT_EQ(window.Events(), (std::vector<ThreadEvent>{{"RUN", true},
                                                          {"after RUN", false},
@@ -76,45 +66,43 @@ TEST(FwUpdateThreadTest, AnExceptionInTheNotifierIsRethrownFromSetStatus) {
             window.Record(e.what());
         }
     };
-    const auto completion = StartTask(notifier, work, window.Dispatcher());
-    window.Dispatcher().WaitFor(*completion);
+    const WorkerHandle task = TFW_UpdateThread::Start(notifier, work, window.Dispatcher());
+    task.Wait(window.Dispatcher());
 
     EXPECT_EQ(window.Events(), OnWorker({"notifier failed"}));
-    EXPECT_EQ(completion->Error(), nullptr);
+    EXPECT_EQ(task.Error(), nullptr);
 }
 
 TEST(FwUpdateThreadTest, AnExceptionEscapingTheWorkIsKeptInTheCompletion) {
     TestWindowThread window;
     const auto work = [](WorkerThread&) { throw std::logic_error("transfer failed"); };
-    const auto completion = StartTask(nullptr, work, window.Dispatcher());
-    window.Dispatcher().WaitFor(*completion);
+    const WorkerHandle task = TFW_UpdateThread::Start(nullptr, work, window.Dispatcher());
+    task.Wait(window.Dispatcher());
 
-    ASSERT_NE(completion->Error(), nullptr);
-    EXPECT_THROW(std::rethrow_exception(completion->Error()), std::logic_error);
+    ASSERT_NE(task.Error(), nullptr);
+    EXPECT_THROW(std::rethrow_exception(task.Error()), std::logic_error);
 }
 
 // The power-on task starts the poller from its own thread; the poller still serves the window.
 TEST(FwUpdateThreadTest, APollerCreatedFromATaskRunsItsCallbacksOnTheWindowThread) {
     TestWindowThread window;
-    std::shared_ptr<ThreadCompletion> poller;
+    PollerHandle poller;  // written on the task's thread, read once the task has ended
     std::size_t cycles = 0;
-    const auto first = [&](WorkerThread& sender) {
-        poller = sender.Completion();
-        window.Record("first");
-    };
-    const auto second = [&](WorkerThread& sender) {
+    const auto updateDisplay = [&](WorkerThread&) { window.Record("updateDisplay"); };
+    const auto checkLink = [&](WorkerThread& sender) {
         if (++cycles == 2) {
             sender.Terminate();
         }
     };
     const auto work = [&](WorkerThread&) {
-        new TExecThread(std::chrono::milliseconds(1), second, first, nullptr, window.Dispatcher());
+        poller = TExecThread::Start({.updateDisplay = updateDisplay, .checkLink = checkLink},
+                                    std::chrono::milliseconds(1), window.Dispatcher());
     };
-    const auto task = StartTask(nullptr, work, window.Dispatcher());
-    window.Dispatcher().WaitFor(*task);
+    const WorkerHandle task = TFW_UpdateThread::Start(nullptr, work, window.Dispatcher());
+    task.Wait(window.Dispatcher());
 
-    ASSERT_TRUE(window.RunUntil([&] { return poller && poller->Done(); }));
-    EXPECT_EQ(window.Events(), OnWindow({"first", "first"}));
+    ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
+    EXPECT_EQ(window.Events(), OnWindow({"updateDisplay", "updateDisplay"}));
 }
 
 }  // namespace

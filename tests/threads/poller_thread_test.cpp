@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -31,21 +30,28 @@ class ExecThreadTest : public ::testing::Test {
         };
     }
 
+    // Callbacks that log their own names.
+    PollerCallbacks Logged() {
+        return {.poll = Log("poll"),
+                .updateDisplay = Log("updateDisplay"),
+                .checkLink = Log("checkLink")};
+    }
+
     TestWindowThread window;
 };
 
-TEST_F(ExecThreadTest, EachCycleRunsWorkThenFirstThenSecondOnTheWindowThread) {
-    TExecThread* poller =
-        new TExecThread(kInterval, Log("second"), Log("first"), Log("work"), window.Dispatcher());
-    ASSERT_TRUE(window.RunUntil([&] { return window.Count("second") >= 2; }));
+TEST_F(ExecThreadTest, EachCycleRunsPollThenUpdateDisplayThenCheckLinkOnTheWindowThread) {
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
+    ASSERT_TRUE(window.RunUntil([&] { return window.Count("checkLink") >= 2; }));
     StopPoller(poller, window.Dispatcher());
-    EXPECT_EQ(poller, nullptr);
+    EXPECT_FALSE(poller);
 
     // A stop never cuts a cycle short, so the log holds whole cycles only.
     const std::vector<ThreadEvent> events = window.Events();
     ASSERT_GE(events.size(), 6u);
     ASSERT_EQ(events.size() % 3, 0u);
-    const std::vector<ThreadEvent> cycle{{"work", false}, {"first", true}, {"second", true}};
+    const std::vector<ThreadEvent> cycle{
+        {"poll", false}, {"updateDisplay", true}, {"checkLink", true}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i], cycle[i % 3]) << "event " << i;
     }
@@ -53,30 +59,32 @@ TEST_F(ExecThreadTest, EachCycleRunsWorkThenFirstThenSecondOnTheWindowThread) {
 
 TEST_F(ExecThreadTest, EmptyCallbacksAreSkippedAndTheCyclesGoOn) {
     struct Case {
-        bool work, first, second;
+        bool poll, updateDisplay, checkLink;
     };
     const Case cases[] = {{true, false, true},  {true, true, false},  {false, true, true},
                           {true, false, false}, {false, false, true}, {false, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message()
-                     << "work " << c.work << " first " << c.first << " second " << c.second);
+        SCOPED_TRACE(::testing::Message() << "poll " << c.poll << " updateDisplay "
+                                          << c.updateDisplay << " checkLink " << c.checkLink);
         TestWindowThread local;
         const auto log = [&local](const std::string& name) -> ThreadCallback {
             return [&local, name](WorkerThread&) { local.Record(name); };
         };
         std::vector<ThreadEvent> cycle;
-        if (c.work) {
-            cycle.push_back({"work", false});
+        if (c.poll) {
+            cycle.push_back({"poll", false});
         }
-        if (c.first) {
-            cycle.push_back({"first", true});
+        if (c.updateDisplay) {
+            cycle.push_back({"updateDisplay", true});
         }
-        if (c.second) {
-            cycle.push_back({"second", true});
+        if (c.checkLink) {
+            cycle.push_back({"checkLink", true});
         }
-        TExecThread* poller = new TExecThread(kInterval, c.second ? log("second") : nullptr,
-                                              c.first ? log("first") : nullptr,
-                                              c.work ? log("work") : nullptr, local.Dispatcher());
+        PollerHandle poller =
+            TExecThread::Start({.poll = c.poll ? log("poll") : nullptr,
+                                .updateDisplay = c.updateDisplay ? log("updateDisplay") : nullptr,
+                                .checkLink = c.checkLink ? log("checkLink") : nullptr},
+                               kInterval, local.Dispatcher());
         if (!cycle.empty()) {
             ASSERT_TRUE(local.RunUntil([&] { return local.Count(cycle.back().name) >= 3; }));
         }
@@ -97,53 +105,56 @@ TEST_F(ExecThreadTest, SuspendPausesBetweenCyclesResumeGoesOnAndAStopEndsIt) {
     for (const StopBy stopBy : {StopBy::StopPoller, StopBy::TerminateOnly}) {
         SCOPED_TRACE(stopBy == StopBy::StopPoller ? "StopPoller" : "Terminate only");
         TestWindowThread local;
-        TExecThread* poller = nullptr;
+        PollerHandle poller;
         std::size_t cycles = 0;  // window thread only
-        const auto first = [&](WorkerThread&) {
+        const auto updateDisplay = [&](WorkerThread&) {
             ++cycles;
             if (cycles == 2 || cycles == 4) {
-                poller->Suspend();
+                poller.Suspend();
             }
         };
-        const auto second = [&](WorkerThread&) { local.Record("second"); };
-        const auto work = [&](WorkerThread&) { local.Record("work"); };
-        poller = new TExecThread(kInterval, second, first, work, local.Dispatcher());
+        const auto checkLink = [&](WorkerThread&) { local.Record("checkLink"); };
+        const auto poll = [&](WorkerThread&) { local.Record("poll"); };
+        // The callbacks run on the window thread only, after this assignment.
+        poller = TExecThread::Start(
+            {.poll = poll, .updateDisplay = updateDisplay, .checkLink = checkLink}, kInterval,
+            local.Dispatcher());
 
         ASSERT_TRUE(local.RunUntil([&] { return cycles == 2; }));
-        EXPECT_TRUE(poller->Suspended());
+        EXPECT_TRUE(poller.Suspended());
         // A negative check: a running poller does hundreds of cycles in this time.
-        EXPECT_FALSE(local.RunUntil([&] { return local.Count("work") > 2; }, milliseconds(300)));
-        EXPECT_EQ(local.Count("second"), 2u) << "the suspending cycle finishes";
+        EXPECT_FALSE(local.RunUntil([&] { return local.Count("poll") > 2; }, milliseconds(300)));
+        EXPECT_EQ(local.Count("checkLink"), 2u) << "the suspending cycle finishes";
 
-        poller->Resume();
-        EXPECT_FALSE(poller->Suspended());
+        poller.Resume();
+        EXPECT_FALSE(poller.Suspended());
         ASSERT_TRUE(local.RunUntil([&] { return cycles == 4; }));
-        EXPECT_FALSE(local.RunUntil([&] { return local.Count("work") > 4; }, milliseconds(100)));
+        EXPECT_FALSE(local.RunUntil([&] { return local.Count("poll") > 4; }, milliseconds(100)));
 
-        const std::shared_ptr<ThreadCompletion> completion = poller->Completion();
+        const PollerHandle kept = poller;
         if (stopBy == StopBy::StopPoller) {
             StopPoller(poller, local.Dispatcher());
         } else {
             // A termination request alone must not leave a suspended thread parked for ever.
-            poller->Terminate();
-            poller = nullptr;
-            ASSERT_TRUE(local.RunUntil([&] { return completion->Done(); }));
+            poller.Terminate();
+            poller.Reset();
+            ASSERT_TRUE(local.RunUntil([&] { return kept.Done(); }));
         }
-        EXPECT_TRUE(completion->Done());
-        EXPECT_EQ(local.Count("work"), 4u);
-        EXPECT_EQ(local.Count("second"), 4u);
+        EXPECT_TRUE(kept.Done());
+        EXPECT_EQ(local.Count("poll"), 4u);
+        EXPECT_EQ(local.Count("checkLink"), 4u);
     }
 }
 
 // A poller started while the picture is frozen: not one cycle may run before it is resumed.
 TEST_F(ExecThreadTest, StartedSuspendedRunsNoCycleUntilResumed) {
-    TExecThread* poller = new TExecThread(kInterval, Log("second"), Log("first"), Log("work"),
-                                          window.Dispatcher(), StartMode::Suspended);
-    EXPECT_TRUE(poller->Suspended());
-    EXPECT_FALSE(window.RunUntil([&] { return window.Count("work") > 0; }, milliseconds(300)));
+    PollerHandle poller =
+        TExecThread::Start(Logged(), kInterval, window.Dispatcher(), StartMode::Suspended);
+    EXPECT_TRUE(poller.Suspended());
+    EXPECT_FALSE(window.RunUntil([&] { return window.Count("poll") > 0; }, milliseconds(300)));
 
-    poller->Resume();
-    ASSERT_TRUE(window.RunUntil([&] { return window.Count("second") >= 1; }));
+    poller.Resume();
+    ASSERT_TRUE(window.RunUntil([&] { return window.Count("checkLink") >= 1; }));
     StopPoller(poller, window.Dispatcher());
 }
 
@@ -158,99 +169,106 @@ TEST_F(ExecThreadTest, StopWhileThePollerWaitsInASynchronisedCallLetsTheCallRunF
         }
         cv.notify_all();
     });
-    TExecThread* poller =
-        new TExecThread(kInterval, Log("second"), Log("first"), Log("work"), window.Dispatcher());
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return queued; }));
     }
-    EXPECT_EQ(window.Count("first"), 0u) << "the poller waits for the window thread";
+    EXPECT_EQ(window.Count("updateDisplay"), 0u) << "the poller waits for the window thread";
 
     StopPoller(poller, window.Dispatcher());
-    EXPECT_EQ(window.Events(),
-              (std::vector<ThreadEvent>{{"work", false}, {"first", true}, {"second", true}}));
+    EXPECT_EQ(window.Events(), (std::vector<ThreadEvent>{
+                                   {"poll", false}, {"updateDisplay", true}, {"checkLink", true}}));
 }
 
-// The way a link failure ends the connection: the work leaves its message, the second callback
-// copies it and asks the poller to end without waiting, from inside the poller's own call.
-TEST_F(ExecThreadTest, TerminationFromItsOwnSecondCallbackEndsItAfterThatCycle) {
-    TExecThread* poller = nullptr;
-    std::shared_ptr<ThreadCompletion> completion;
+// The way a link failure ends the connection: the poll leaves its message, checkLink copies it
+// and asks the poller to end without waiting, from inside the poller's own call.
+TEST_F(ExecThreadTest, TerminationFromItsOwnCheckLinkEndsItAfterThatCycle) {
+    PollerHandle poller;
     std::vector<std::string> copiedTexts;
     std::size_t cycles = 0;
-    const auto work = [&](WorkerThread& sender) {
+    const auto poll = [&](WorkerThread& sender) {
         auto& self = dynamic_cast<TExecThread&>(sender);
-        self.SetErrorText("LINK FAILED " + std::to_string(window.Count("work")));
-        window.Record("work");
+        self.SetErrorText("LINK FAILED " + std::to_string(window.Count("poll")));
+        window.Record("poll");
     };
-    const auto second = [&](WorkerThread& sender) {
-        ++cycles;
-        completion = sender.Completion();
-        if (cycles == 2) {
-            copiedTexts.push_back(poller->ErrorText());
-            poller->Terminate();
-            poller = nullptr;
+    const auto checkLink = [&](WorkerThread& sender) {
+        if (++cycles == 2) {
+            copiedTexts.push_back(dynamic_cast<TExecThread&>(sender).ErrorText());
+            sender.Terminate();
         }
     };
-    poller = new TExecThread(kInterval, second, nullptr, work, window.Dispatcher());
+    poller =
+        TExecThread::Start({.poll = poll, .checkLink = checkLink}, kInterval, window.Dispatcher());
 
-    ASSERT_TRUE(window.RunUntil([&] { return completion && completion->Done(); }));
-    EXPECT_EQ(poller, nullptr);
+    ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
     EXPECT_EQ(cycles, 2u);
-    EXPECT_EQ(window.Count("work"), 2u);
+    EXPECT_EQ(window.Count("poll"), 2u);
     EXPECT_EQ(copiedTexts, std::vector<std::string>{"LINK FAILED 1"});
-    EXPECT_EQ(completion->Error(), nullptr);
+    EXPECT_EQ(poller.Error(), nullptr);
 }
 
 // The poller then ends by itself; the exception is kept rather than ending the process.
 TEST_F(ExecThreadTest, AnExceptionInACallbackReachesThePollerAndEndsIt) {
-    std::shared_ptr<ThreadCompletion> completion;
-    const auto first = [&](WorkerThread& sender) {
-        completion = sender.Completion();
-        throw std::runtime_error("display failed");
-    };
-    new TExecThread(kInterval, Log("second"), first, Log("work"), window.Dispatcher());
+    const auto updateDisplay = [](WorkerThread&) { throw std::runtime_error("display failed"); };
+    const PollerHandle poller = TExecThread::Start(
+        {.poll = Log("poll"), .updateDisplay = updateDisplay, .checkLink = Log("checkLink")},
+        kInterval, window.Dispatcher());
 
-    ASSERT_TRUE(window.RunUntil([&] { return completion && completion->Done(); }));
-    EXPECT_EQ(window.Events(), OnWorker({"work"}));
-    ASSERT_NE(completion->Error(), nullptr);
+    ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
+    EXPECT_EQ(window.Events(), OnWorker({"poll"}));
+    ASSERT_NE(poller.Error(), nullptr);
     try {
-        std::rethrow_exception(completion->Error());
+        std::rethrow_exception(poller.Error());
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "display failed");
     }
 }
 
-TEST_F(ExecThreadTest, StopPollerWithoutAPollerDoesNothing) {
-    TExecThread* poller = nullptr;
+// A poller that ended by itself has freed its object; what its creator holds must stay usable,
+// since Freeze or Disconnect may come at any moment after. A use of freed memory shows in ASan.
+TEST_F(ExecThreadTest, TheHandleStaysUsableAfterThePollerHasFreedItself) {
+    const auto checkLink = [](WorkerThread& sender) { sender.Terminate(); };
+    PollerHandle poller = TExecThread::Start({.poll = Log("poll"), .checkLink = checkLink},
+                                             kInterval, window.Dispatcher());
+    ASSERT_TRUE(window.RunUntil([&] { return poller.Done(); }));
+
+    poller.Suspend();
+    EXPECT_TRUE(poller.Suspended());
+    poller.Resume();
+    EXPECT_FALSE(poller.Suspended());
+    poller.Terminate();
+    const PollerHandle kept = poller;
     StopPoller(poller, window.Dispatcher());
-    EXPECT_EQ(poller, nullptr);
+    EXPECT_FALSE(poller);
+    EXPECT_TRUE(kept.Done());
+    EXPECT_EQ(kept.Error(), nullptr);
+    EXPECT_EQ(window.Count("poll"), 1u);
+}
+
+TEST_F(ExecThreadTest, StopPollerWithoutAPollerDoesNothing) {
+    PollerHandle poller;
+    StopPoller(poller, window.Dispatcher());
+    EXPECT_FALSE(poller);
 }
 
 // A one-shot task may stop the poller from its own thread; the window thread keeps serving the
 // poller's calls meanwhile.
 TEST_F(ExecThreadTest, StopPollerFromAWorkerThreadWaitsWhileTheWindowThreadServes) {
-    TExecThread* poller =
-        new TExecThread(kInterval, Log("second"), Log("first"), Log("work"), window.Dispatcher());
-    ASSERT_TRUE(window.RunUntil([&] { return window.Count("second") >= 1; }));
+    PollerHandle poller = TExecThread::Start(Logged(), kInterval, window.Dispatcher());
+    ASSERT_TRUE(window.RunUntil([&] { return window.Count("checkLink") >= 1; }));
 
-    std::shared_ptr<ThreadCompletion> task;
     const auto stopper = [&](WorkerThread&) {
         StopPoller(poller, window.Dispatcher());
         window.Record("stopped");
     };
-    const auto notifier = [&](WorkerThread& sender) { task = sender.Completion(); };
-    const auto taskWork = [&](WorkerThread& sender) {
-        dynamic_cast<TFW_UpdateThread&>(sender).SetStatus("START");
-        stopper(sender);
-    };
-    new TFW_UpdateThread(notifier, taskWork, window.Dispatcher());
+    const WorkerHandle task = TFW_UpdateThread::Start(nullptr, stopper, window.Dispatcher());
 
-    ASSERT_TRUE(window.RunUntil([&] { return task && task->Done(); }));
-    EXPECT_EQ(poller, nullptr);
+    ASSERT_TRUE(window.RunUntil([&] { return task.Done(); }));
+    EXPECT_FALSE(poller);
     const std::vector<ThreadEvent> events = window.Events();
     EXPECT_EQ(events.back(), (ThreadEvent{"stopped", false}));
-    EXPECT_EQ(window.Count("work"), window.Count("second"));
+    EXPECT_EQ(window.Count("poll"), window.Count("checkLink"));
 }
 
 }  // namespace
