@@ -9,16 +9,14 @@
 
 #include "dialogs/readout_style.h"
 #include "link/baud_rates.h"
+#include "link/com_numbers.h"
 
 namespace rcterm {
 
 namespace {
 
-constexpr int kNoPort = 0;
-constexpr int kHighestPort = 256;
-
 int ValidPort(int comNumber) {
-    return comNumber >= kNoPort && comNumber <= kHighestPort ? comNumber : kNoPort;
+    return comNumber >= kNoComPort && comNumber <= kHighestComNumber ? comNumber : kNoComPort;
 }
 
 // The device line sits under the scroll bar inside the bevel; the bevel, the buttons and the
@@ -71,7 +69,7 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
 
     sbSet->setObjectName(QStringLiteral("sbSet"));
     sbSet->setGeometry(31, 72, 154, 16);
-    sbSet->setRange(kNoPort, kHighestPort);
+    sbSet->setRange(kNoComPort, kHighestComNumber);
     sbSet->setSingleStep(1);
     sbSet->setPageStep(16);
     sbSet->setCursor(Qt::PointingHandCursor);
@@ -126,7 +124,7 @@ void TdlgCom::SetIdxBaudRate(int index) {
 
 void TdlgCom::sbSetChange() {
     const int position = sbSet->value();
-    if (position == kNoPort) {
+    if (position == kNoComPort) {
         stReadout->setText(QStringLiteral("NONE"));
         SetReadoutColor(*stReadout, kReadoutYellow);
     } else {

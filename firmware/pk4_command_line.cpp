@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "link/com_numbers.h"
 
 namespace rcterm {
 
@@ -44,9 +47,9 @@ int PortNumber(const std::string& option, const std::string& text) {
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || text[0] == '-' || text[0] == '+' ||
-        value < 1 || value > 255) {
-        throw std::invalid_argument(option + ": '" + text +
-                                    "' is not a COM port number (1 to 255)");
+        value < 1 || value > kHighestComNumber) {
+        throw std::invalid_argument(option + ": '" + text + "' is not a COM port number (1 to " +
+                                    std::to_string(kHighestComNumber) + ")");
     }
     return static_cast<int>(value);
 }

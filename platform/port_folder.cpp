@@ -6,13 +6,13 @@
 #include <set>
 #include <system_error>
 
+#include "link/com_numbers.h"
+
 namespace rcterm {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kHighestComNumber = 256;
 
 // The COM number of a ports-folder entry named "comN" with 1 <= N <= 256, else 0. Only the
 // spelling that COM n opens counts: "com07" or "com300" are no COM port.

@@ -100,7 +100,7 @@ bool ReadLinkValues(SettingsReader& reader, SettingsValues& values) {
     if (!Read(reader, "COM_ID", values.comNumber)) {
         return false;
     }
-    if (values.comNumber < 0 || values.comNumber > kMaxComNumber) {
+    if (values.comNumber < 0 || values.comNumber > kHighestComNumber) {
         values.comNumber = 0;
     }
     if (!Read(reader, "ComBaudRate", values.baudIndex)) {

@@ -5,11 +5,9 @@
 
 #include "display/display_presets.h"
 #include "link/baud_rates.h"
+#include "link/com_numbers.h"
 
 namespace rcterm {
-
-// Highest COM number the COM port dialog offers; 0 means no port chosen.
-inline constexpr int kMaxComNumber = 256;
 
 // Where the full keypad opens when the settings cannot be read.
 inline constexpr int kFallbackKeypadTop = 280;
@@ -43,7 +41,7 @@ struct SettingsValues {
     std::array<PresetSize, kPresetCount> presets = FactoryPresets();
     int presetItem = kFallbackPresetItem;
 
-    // COM number (0: none chosen, else 1 to kMaxComNumber) and baud index (below
+    // COM number (0: none chosen, else 1 to kHighestComNumber) and baud index (below
     // kBaudIndexCount).
     int comNumber = 0;
     int baudIndex = kFallbackBaudIndex;

@@ -145,6 +145,17 @@ TEST(Pk4, ScrambledPackageOpensOnlyForItsModel) {
         << info.str();
 }
 
+// Each command line ends with status 2 and a message that names the program.
+void ExpectUsageErrors(const std::vector<std::vector<std::string>>& commandLines) {
+    for (const auto& args : commandLines) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunPk4(args, out, err), 2) << testing::PrintToString(args);
+        EXPECT_NE(err.str().find("rcterm-pk4: "), std::string::npos)
+            << testing::PrintToString(args);
+    }
+}
+
 TEST(Pk4, BadArgumentsEndWithStatusTwo) {
     PackageFiles files;
     const std::string image = files.Write("image.bin", TestImage(50));
@@ -162,13 +173,7 @@ TEST(Pk4, BadArgumentsEndWithStatusTwo) {
         {"build", image, "-o", files.Path("x.pk4"), "--block-ids", "1,2"},
         {"build", image, "-o", files.Path("x.pk4"), "--scramble", "0x74"},
     };
-    for (const auto& args : bad) {
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(RunPk4(args, out, err), 2) << testing::PrintToString(args);
-        EXPECT_NE(err.str().find("rcterm-pk4: "), std::string::npos)
-            << testing::PrintToString(args);
-    }
+    ExpectUsageErrors(bad);
     for (const char* command : {"info", "verify", "build"}) {
         const ProgramRun help = RunProgram(files, std::string(command) + " --help");
         EXPECT_EQ(help.status, 0);
@@ -182,19 +187,13 @@ TEST(Pk4, FlashArgumentsNeedExactlyOnePort) {
         {"flash", "a.pk4"},
         {"flash", "--port", "3"},
         {"flash", "a.pk4", "--port", "0"},
-        {"flash", "a.pk4", "--port", "256"},
+        {"flash", "a.pk4", "--port", "257"},
         {"flash", "a.pk4", "--port", "x"},
         {"flash", "a.pk4", "--device"},
         {"flash", "a.pk4", "--port", "3", "--device", "/dev/ttyS2"},
         {"flash", "a.pk4", "--port", "3", "--model", "1"},
     };
-    for (const auto& args : bad) {
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(RunPk4(args, out, err), 2) << testing::PrintToString(args);
-        EXPECT_NE(err.str().find("rcterm-pk4: "), std::string::npos)
-            << testing::PrintToString(args);
-    }
+    ExpectUsageErrors(bad);
     const ProgramRun help = RunProgram(PackageFiles(), "flash --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: rcterm-pk4 flash", 0), 0u) << help.out;
