@@ -150,13 +150,26 @@ constexpr const char* kNoDisplayReplyText =
     "rcterm-pk4: the amplifier sent no display reply, so no update was started";
 
 // Nobody aborts on the command line: the attempts run their course.
+// The first pause means the port did not open at once: say so, or the silence of the remaining
+// attempts looks like a hang.
 class PatientObserver final : public ConnectObserver {
   public:
+    explicit PatientObserver(std::ostream& err) : err_(err) {}
     void AttemptMade() override {}
     bool PauseUnlessAborted(std::chrono::milliseconds pause) override {
+        if (!told_) {
+            told_ = true;
+            err_ << "rcterm-pk4: the port does not open yet; trying again for a while "
+                    "(Ctrl+C stops)\n";
+            err_.flush();
+        }
         std::this_thread::sleep_for(pause);
         return true;
     }
+
+  private:
+    std::ostream& err_;
+    bool told_ = false;
 };
 
 // The terminal offers an update only while the amplifier's status allows one; the command line
@@ -178,7 +191,7 @@ int Flash(const Pk4CommandLine& line, std::ostream& out, std::ostream& err) {
     const ProgramDescription& program = SerialProgram();
     SerialPortOpener ports;
     const std::unique_ptr<LinkProcedure> procedure = MakeLinkProcedure(program, ports);
-    PatientObserver observer;
+    PatientObserver observer(err);
     ConnectResult connected = procedure->Connect(
         {line.port, line.device}, BaudRateOfIndex(program.update.requiredBaudIndex), observer);
     if (!connected.link) {
