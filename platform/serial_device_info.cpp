@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "platform/sysfs_attribute.h"
 
 namespace rcterm {
 
@@ -24,14 +25,6 @@ std::string Trimmed(const std::string& text) {
     }
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-// The first line of a small sysfs attribute, or empty when there is none.
-std::string ReadAttribute(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return Trimmed(line);
 }
 
 std::string GroupName(gid_t gid) {
@@ -95,9 +88,9 @@ void ReadUsbAttributes(const DeviceLookup& lookup, const std::string& ttyName,
         return;
     }
     for (const fs::path& usb : {device.parent_path(), device.parent_path().parent_path()}) {
-        const std::string maker = ReadAttribute(usb / "manufacturer");
-        const std::string product = ReadAttribute(usb / "product");
-        const std::string serial = ReadAttribute(usb / "serial");
+        const std::string maker = ReadSysfsAttribute(usb / "manufacturer");
+        const std::string product = ReadSysfsAttribute(usb / "product");
+        const std::string serial = ReadSysfsAttribute(usb / "serial");
         if (!maker.empty() || !product.empty() || !serial.empty()) {
             info.description = Joined(maker, product);
             info.serialNumber = serial;
@@ -108,7 +101,8 @@ void ReadUsbAttributes(const DeviceLookup& lookup, const std::string& ttyName,
 
 // A serial-core port with no UART behind it still has its node; its type reads 0.
 bool UartMissing(const DeviceLookup& lookup, const std::string& ttyName) {
-    return ReadAttribute(fs::path(lookup.sysfsRoot) / "class" / "tty" / ttyName / "type") == "0";
+    return ReadSysfsAttribute(fs::path(lookup.sysfsRoot) / "class" / "tty" / ttyName / "type") ==
+           "0";
 }
 
 // "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0" reads as "FTDI FT232R USB UART A1B2C3".

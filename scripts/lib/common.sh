@@ -4,12 +4,12 @@
 RCTERM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Debian 12 packages: toolchain and the formatter, test and benchmark libraries, Qt 6 Widgets,
-# libftdi1, and the X server, window manager and window tool of the tests that run under a
-# window manager.
+# libftdi1 with pkg-config that finds it, and the X server, window manager and window tool of
+# the tests that run under a window manager.
 RCTERM_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev pkg-config
     xvfb openbox wmctrl
 )
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/libftdi_api.h"
+#include "platform/pause_clock.h"
+#include "usb/d2xx.h"
+
+namespace rcterm {
+
+// The D2XX calls over libftdi1 for real FTDI devices: every device of FTDI's vendor id, in the
+// order libusb lists them. Opening hands the kernel's ftdi_sio driver the device back on close.
+class D2xxLibFtdi final : public D2xx {
+  public:
+    explicit D2xxLibFtdi(std::unique_ptr<LibFtdiApi> api, PauseClock& clock = SystemPauseClock());
+    ~D2xxLibFtdi() override;
+    D2xxLibFtdi(const D2xxLibFtdi&) = delete;
+    D2xxLibFtdi& operator=(const D2xxLibFtdi&) = delete;
+
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle) override;
+    FT_STATUS FT_OpenEx(const std::string& serialNumber, std::uint32_t flags,
+                        FT_HANDLE* handle) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t count,
+                      std::uint32_t* bytesRead) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t count,
+                       std::uint32_t* bytesWritten) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
+    FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
+    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
+    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                        std::uint8_t stopBits, std::uint8_t parity) override;
+    FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
+                                std::uint8_t xoff) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    FT_STATUS FT_SetDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_SetRts(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrRts(FT_HANDLE handle) override;
+    FT_STATUS FT_SetResetPipeRetryCount(FT_HANDLE handle, std::uint32_t count) override;
+    FT_STATUS FT_CyclePort(FT_HANDLE handle) override;
+    FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* deviceCount) override;
+    FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo* info) override;
+
+  private:
+    struct Device;
+    struct Listed;
+
+    // Lists the attached devices on ftdi's context; serial numbers only when wanted.
+    FT_STATUS List(ftdi_context* ftdi, bool withStrings, std::vector<Listed>* listed,
+                   std::vector<FtdiUsbDevice>* devices);
+    // Opens devices[chosen] of a List on ftdi and hands out its handle; frees ftdi on failure.
+    FT_STATUS OpenListed(ftdi_context* ftdi, std::vector<FtdiUsbDevice>* devices,
+                         std::size_t chosen, FT_HANDLE* handle);
+    std::shared_ptr<Device> Find(FT_HANDLE handle);
+    // One control call on an open device, under its write lock.
+    template <typename Call>
+    FT_STATUS Control(FT_HANDLE handle, Call call);
+
+    std::unique_ptr<LibFtdiApi> api_;
+    PauseClock& clock_;
+    std::mutex mutex_;  // guards the members below
+    std::map<FT_HANDLE, std::shared_ptr<Device>> open_;
+    std::uintptr_t nextHandle_ = 1;
+    bool listMade_ = false;
+    std::vector<FtDeviceInfo> infoList_;
+};
+
+// The D2XX backend over the system's libftdi1.
+std::unique_ptr<D2xx> MakeLibFtdiD2xx();
+
+}  // namespace rcterm
