@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -74,6 +75,15 @@ TEST_F(IdStringDialog, LaidOutAsDrawn) {
     EXPECT_TRUE(dialog_.OKBtn->isDefault());
     EXPECT_EQ(dialog_.CancelBtn->text(), "Cancel");
     EXPECT_EQ(dialog_.CancelBtn->geometry(), QRect(167, 124, 75, 25));
+
+    // It opens in the middle of the screen, wherever the main window is (odd sizes round).
+    std::string id;
+    bool addressing = false;
+    Execute(id, addressing, [&] {
+        const QRect screen = dialog_.screen()->geometry();
+        EXPECT_LE((dialog_.frameGeometry().center() - screen.center()).manhattanLength(), 4);
+        dialog_.CancelBtn->click();
+    });
 }
 
 // Whatever keeps the acquisition from naming one device shows its message and changes nothing.
