@@ -22,6 +22,7 @@
 #include "app/status_panels.h"
 #include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
+#include "dialogs/dlg_preferences.h"
 #include "dialogs/help_dlg.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
@@ -53,7 +54,7 @@ QColor ToQColor(Rgb color) {
 }  // namespace
 
 TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
-               QtWindowThread& windowThread, QWidget* parent)
+               QtWindowThread& windowThread, D2xx* usbDevices, QWidget* parent)
     : QMainWindow(parent),
       description_(description),
       prompts_(prompts),
@@ -82,10 +83,7 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     actions_->BuildMenus(menuBar(), popupMenu_);
     WireActions();
 
-    waitForm_ = new TWaitForm(description, this);
-    helpDlg_ = new THelpDlg(description, this);
-    portFolder_ = MakeSystemPortFolder();
-    dlgCom_ = new TdlgCom(prompts, *portFolder_, this);
+    CreateWindows(usbDevices);
     connection_ = new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(),
                                         *waitForm_, this);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,
@@ -123,6 +121,26 @@ void TForm1::CreateStatusBar() {
     bar->setSizeGripEnabled(true);
     panels_ = new StatusPanels(description_.statusPanels, bar);
     bar->addWidget(panels_, 1);
+}
+
+// The other windows, each created once, in the order the program has always made them: the
+// ID-string dialog comes before the basic keypad, the COM port dialog after it.
+void TForm1::CreateWindows(D2xx* usbDevices) {
+    const KeyActionList& keys = actions_->keyActions;
+    keyForm_ = new TKeyForm(description_, keys, this);
+    waitForm_ = new TWaitForm(description_, this);
+    helpDlg_ = new THelpDlg(description_, this);
+    switch (description_.connectionDialog) {
+        case ConnectionDialog::UsbIdString:
+            dlgPreferences_ = new TdlgPreferences(prompts_, usbDevices, this);
+            jKeypad_ = new TJKeypad(description_, keys, this);
+            break;
+        case ConnectionDialog::ComPort:
+            jKeypad_ = new TJKeypad(description_, keys, this);
+            portFolder_ = MakeSystemPortFolder();
+            dlgCom_ = new TdlgCom(prompts_, *portFolder_, this);
+            break;
+    }
 }
 
 void TForm1::WireActions() {
@@ -163,8 +181,6 @@ void TForm1::CreateKeypads() {
     MainActions& a = *actions_;
     a.actKeypad->setChecked(settings_.actKeypad);
     a.actJKeypad->setChecked(settings_.actJKeypad);
-    keyForm_ = new TKeyForm(description_, a.keyActions, this);
-    jKeypad_ = new TJKeypad(description_, a.keyActions, this);
     const QList<QRect> screens = AvailableScreenAreas();
     const QPoint full = PlaceOnScreens(QPoint(settings_.keypadLeft, settings_.keypadTop),
                                        keyForm_->frameGeometry().size(), screens);
@@ -337,11 +353,12 @@ void TForm1::actSaveExecute() {
 }
 
 void TForm1::actConfigureConnectionExecute() {
-    if (!description_.hasComPort) {
-        return;
+    if (dlgPreferences_ != nullptr) {
+        dlgPreferences_->Execute(settings_.FTDI_ID_String, settings_.FTDI_ID_StringEnable);
+    } else if (dlgCom_ != nullptr) {
+        dlgCom_->move(x() + kDialogOffsetX, y() + kDialogOffsetY);
+        dlgCom_->Execute(settings_.comNumber, settings_.baudIndex);
     }
-    dlgCom_->move(x() + kDialogOffsetX, y() + kDialogOffsetY);
-    dlgCom_->Execute(settings_.comNumber, settings_.baudIndex);
     FormPaint();
 }
 

@@ -18,6 +18,7 @@ class QMenu;
 namespace rcterm {
 
 class ConnectionControl;
+class D2xx;
 class DisplayArea;
 class DisplayImage;
 class FirmwareUpdate;
@@ -35,6 +36,7 @@ class TJKeypad;
 class TKeyForm;
 class TWaitForm;
 class TdlgCom;
+class TdlgPreferences;
 class WindowOuterSize;
 struct ProgramDescription;
 
@@ -45,9 +47,10 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
 
   public:
     // FormCreate: loads the settings, sizes the window by the current preset, creates the
-    // display image and the other windows.
+    // display image and the other windows. usbDevices lists the FTDI devices for the USB
+    // ID-string dialog; null where there is no device list.
     TForm1(const ProgramDescription& description, Prompts& prompts, QtWindowThread& windowThread,
-           QWidget* parent = nullptr);
+           D2xx* usbDevices = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     const ProgramDescription& Description() const { return description_; }
@@ -59,7 +62,10 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     TKeyForm& KeyForm() { return *keyForm_; }
     TJKeypad& JKeypad() { return *jKeypad_; }
     THelpDlg& HelpDlg() { return *helpDlg_; }
+    // The connection dialog of the program: the COM port dialog in a program with a COM port,
+    // the ID-string dialog in the USB program; the other one does not exist.
     TdlgCom& ComDialog() { return *dlgCom_; }
+    TdlgPreferences& PreferencesDialog() { return *dlgPreferences_; }
     const QImage& Picture() const;
     QString StatusText(int panel) const;
     QRect DisplayRect() const;
@@ -123,6 +129,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
 
   private:
     void CreateStatusBar();
+    void CreateWindows(D2xx* usbDevices);
     void WireActions();
     void ApplyLoadedSettings();
     void CreateKeypads();
@@ -148,7 +155,8 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     std::unique_ptr<KeypadPlacement> placement_;
     std::unique_ptr<MainKeyboard> keyboard_;
     std::unique_ptr<PortFolder> portFolder_;
-    TdlgCom* dlgCom_;
+    TdlgCom* dlgCom_ = nullptr;
+    TdlgPreferences* dlgPreferences_ = nullptr;
     ConnectionControl* connection_;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
     PendingClose* pendingClose_;

@@ -15,7 +15,7 @@
 
 namespace rcterm {
 
-int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
+int RunTerminal(int argc, char** argv, const ProgramDescription& description, D2xx* usbDevices) {
     QApplication app(argc, argv);
     // From here on, logout, shutdown and Ctrl+C end the program as File -> Exit does.
     std::optional<TerminationSignals> termination;
@@ -32,7 +32,7 @@ int RunTerminal(int argc, char** argv, const ProgramDescription& description) {
     try {
         QtWindowThread windowThread;
         QtPrompts prompts;
-        TForm1 form(description, prompts, windowThread);
+        TForm1 form(description, prompts, windowThread, usbDevices);
         prompts.SetOwner(&form);
         QObject::connect(&instance, &SingleInstance::bringToFrontRequested, &form,
                          &TForm1::BringToFront);

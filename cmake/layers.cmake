@@ -8,6 +8,7 @@ function(rcterm_write_layers)
       "1;platform;rcterm_platform"
       "2;windows;rcterm_gui"
       "3;program;rcterm-serial"
+      "3;program;rcterm-usb"
       "3;program;rcterm_pk4"
       "3;program;rcterm-pk4"
       "3;program;rcterm_sim"

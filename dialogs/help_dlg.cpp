@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
+#include "dialogs/screen_centre.h"
 #include "program/program_description.h"
 
 namespace rcterm {
@@ -85,11 +85,7 @@ THelpDlg::THelpDlg(const ProgramDescription& description, QWidget* parent)
 
 void THelpDlg::setVisible(bool visible) {
     if (visible) {
-        if (const QScreen* display = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(display->geometry().center());
-            move(frame.topLeft());
-        }
+        MoveToScreenCentre(*this);
     }
     QDialog::setVisible(visible);
 }

@@ -23,6 +23,9 @@ struct ControlBounds {
     int height;
 };
 
+// The dialog that chooses the link: the COM port and baud rate, or the USB device's ID string.
+enum class ConnectionDialog { ComPort, UsbIdString };
+
 // How the firmware update differs between the two programs.
 struct UpdateRules {
     // Only at this baud index is an update allowed; -1 when the link has no baud rate to choose.
@@ -53,6 +56,9 @@ struct ProgramDescription {
     int presetOutOfRangeFallback;
     // COM_ID, ComBaudRate and the basic keypad's own position exist only with a COM port.
     bool hasComPort;
+    // What actConfigureConnection opens. The COM port dialog is created after the basic keypad,
+    // the ID-string dialog before it.
+    ConnectionDialog connectionDialog;
 
     // Captions and texts.
     std::string windowCaption;

@@ -33,13 +33,15 @@ struct ProgramFolders {
     test::TempFolder config{"rcterm-config"};
     test::TempFolder runtime{"rcterm-runtime"};
 
-    fs::path SettingsFile() const {
-        return config.Path() / "Dravik" / (SerialProgram().settingsKey + ".conf");
+    fs::path SettingsFile(const ProgramDescription& program = SerialProgram()) const {
+        return config.Path() / "Dravik" / (program.settingsKey + ".conf");
     }
-    fs::path LockFile() const { return runtime.Path() / (SerialProgram().mutexName + ".lock"); }
+    fs::path LockFile(const ProgramDescription& program = SerialProgram()) const {
+        return runtime.Path() / (program.mutexName + ".lock");
+    }
 };
 
-pid_t StartTerminal(const ProgramFolders& folders) {
+pid_t StartTerminal(const ProgramFolders& folders, const char* program = RCTERM_SERIAL_PROGRAM) {
     const std::string config = folders.config.Path().string();
     const std::string runtime = folders.runtime.Path().string();
     const pid_t pid = fork();
@@ -53,7 +55,7 @@ pid_t StartTerminal(const ProgramFolders& folders) {
         for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
             signal(sig, SIG_DFL);
         }
-        execl(RCTERM_SERIAL_PROGRAM, RCTERM_SERIAL_PROGRAM, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -116,6 +118,40 @@ TEST(ProgramInstance, SecondCopyEndsWithZeroAndTheFirstRunsOn) {
 
     kill(first, SIGKILL);
     WaitForExit(first, 5s);
+}
+
+// One copy of each program runs at the same time, each under its own names, and rcterm-usb
+// keeps its settings in its own key without the COM port's values.
+TEST(ProgramInstance, SerialAndUsbProgramsRunSideBySide) {
+    const ProgramFolders folders;
+    const pid_t usb = StartTerminal(folders, RCTERM_USB_PROGRAM);
+    ASSERT_GT(usb, 0);
+    const pid_t serial = StartTerminal(folders);
+    ASSERT_GT(serial, 0);
+    const bool bothLocked =
+        WaitForFile(folders.LockFile(UsbProgram()), 20s) && WaitForFile(folders.LockFile(), 20s);
+    const bool bothRunning = !WaitForExit(usb, 1500ms) && !WaitForExit(serial, 100ms);
+    std::optional<int> status[2];
+    for (int i = 0; const pid_t pid : {usb, serial}) {
+        kill(pid, SIGTERM);
+        status[i] = WaitForExit(pid, 20s);
+        if (!status[i]) {
+            kill(pid, SIGKILL);
+            WaitForExit(pid, 5s);
+        }
+        ++i;
+    }
+    ASSERT_TRUE(bothLocked) << "a program took no instance lock";
+    ASSERT_TRUE(bothRunning) << "a program ended by itself";
+    for (const std::optional<int>& ended : status) {
+        ASSERT_TRUE(ended.has_value()) << "a program keeps running";
+        EXPECT_TRUE(WIFEXITED(*ended));
+        EXPECT_EQ(WEXITSTATUS(*ended), 0);
+    }
+    const std::string usbSettings = ReadAll(folders.SettingsFile(UsbProgram()));
+    EXPECT_NE(usbSettings.find("FTDI_ID_StringEnable=0"), std::string::npos) << usbSettings;
+    EXPECT_EQ(usbSettings.find("COM_ID"), std::string::npos) << usbSettings;
+    EXPECT_NE(ReadAll(folders.SettingsFile()).find("COM_ID=0"), std::string::npos);
 }
 
 struct SignalCase {
