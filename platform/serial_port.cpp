@@ -2,40 +2,32 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "link/link_timeouts.h"
+#include "platform/cancellable_descriptor.h"
 #include "platform/serial_custom_baud.h"
-#include "platform/wake_pipe.h"
+#include "platform/tty_open.h"
 
 namespace rcterm {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = CancellableDescriptor::Clock;
+using Wait = CancellableDescriptor::Wait;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kPowerPulse{1000};
-// How often a write looks whether its bytes have left: about one byte time at 9600 baud.
-constexpr milliseconds kDrainStep{1};
-
-void LowerModemLines(int fd) {
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIC, &lines);  // a pseudo-terminal has no modem lines and refuses: harmless
-}
 
 bool StandardSpeed(int baudRate, speed_t& speed) {
     switch (baudRate) {
@@ -59,99 +51,19 @@ bool StandardSpeed(int baudRate, speed_t& speed) {
     }
 }
 
-// Milliseconds left until deadline, rounded up, for poll().
-int RemainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-enum class Wait { Ready, TimedOut, Cancelled, Failed };
-
-// Waits until fd is ready for events, the deadline passes or cancelFd becomes readable; a
-// negative fd waits for the deadline or the cancel only.
-Wait WaitReady(int fd, short events, int cancelFd, Clock::time_point deadline) {
-    for (;;) {
-        const int timeout = RemainingMs(deadline);
-        if (timeout == 0) {
-            return Wait::TimedOut;
-        }
-        std::array<pollfd, 2> entries{pollfd{cancelFd, POLLIN, 0}, pollfd{fd, events, 0}};
-        const nfds_t count = fd >= 0 ? 2 : 1;
-        const int result = ::poll(entries.data(), count, timeout);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result < 0) {
-            return Wait::Failed;
-        }
-        // A cancel wins over data that is waiting: the caller must stop at once.
-        if (entries[0].revents != 0) {
-            return Wait::Cancelled;
-        }
-        if (result == 0) {
-            continue;  // poll rounds to whole milliseconds: let the deadline decide
-        }
-        // A hang-up without data means the device is gone; reading would only spin.
-        if ((entries[1].revents & events) == 0) {
-            return Wait::Failed;
-        }
-        return Wait::Ready;
-    }
-}
-
 }  // namespace
 
 // The open device: its descriptor, which never leaves this file, and what the calls on it share.
 struct SerialPort::Line {
-    explicit Line(int descriptor) : fd(descriptor) {}
+    using Lease = CancellableDescriptor::Lease;
 
-    // Lends the descriptor to one call; fd() is -1 when the port is closed.
-    class Lease {
-      public:
-        explicit Lease(Line& line) : line_(line) {
-            const std::lock_guard lock(line_.fdMutex);
-            fd_ = line_.fd;
-            if (fd_ >= 0) {
-                ++line_.users;
-            }
-        }
-        ~Lease() {
-            if (fd_ < 0) {
-                return;
-            }
-            const std::lock_guard lock(line_.fdMutex);
-            if (--line_.users == 0) {
-                line_.fdIdle.notify_all();
-            }
-        }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-
-        int fd() const { return fd_; }
-
-      private:
-        Line& line_;
-        int fd_ = -1;
-    };
+    explicit Line(int fd) : descriptor(fd) {}
 
     // One platform read: ends when count bytes arrived, after a gap longer than the link's read
     // interval between two bytes, when its total read time has passed, or when cancelled.
-    Transfer ReadOnce(int descriptor, std::uint8_t* buffer, std::size_t count);
+    Transfer ReadOnce(int fd, std::uint8_t* buffer, std::size_t count);
 
-    // Waits until the written bytes have left the driver, the deadline passes or a cancel
-    // comes; what is still queued then is dropped. Returns how many bytes were dropped.
-    std::size_t DrainOutput(int descriptor, Clock::time_point deadline);
-
-    bool CancelRequested() const;
-
-    // The descriptor and how many calls use it: Close() waits until none does, so a call on
-    // another thread never touches a descriptor number that the system has given out again.
-    mutable std::mutex fdMutex;
-    std::condition_variable fdIdle;
-    int fd;
-    int users = 0;
-    // Readable while transfers are cancelled; every wait of a call watches it with the line.
-    WakePipe cancel;
+    CancellableDescriptor descriptor;
     // Held by a write until its bytes have left, and by a purge: so a purge never cuts a frame.
     std::mutex lineMutex;
 };
@@ -164,31 +76,15 @@ std::unique_ptr<SerialPort> SerialPort::OpenAttempt(const std::string& devicePat
         }
         return nullptr;
     };
-    const auto systemReason = [](int error) { return std::generic_category().message(error); };
-    if (devicePath.empty()) {
-        return fail(systemReason(ENOENT));
-    }
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenTtyExclusive(devicePath, reason);
     if (fd < 0) {
-        return fail(systemReason(errno));
+        return nullptr;
     }
-    // The kernel has just raised DTR, the amplifier's power-on line: lower it before anything
-    // else, even on a port that turns out to be busy (its owner keeps the lines low as well).
-    LowerModemLines(fd);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return fail(systemReason(EBUSY));  // another program holds the port
-    }
-    if (!isatty(fd)) {
-        ::close(fd);
-        return fail("not a serial device");
-    }
-    ioctl(fd, TIOCEXCL);
     try {
         return std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Line>(fd)));
     } catch (const std::runtime_error&) {
         ::close(fd);  // no cancel pipe: the process is out of descriptors
-        return fail(systemReason(EMFILE));
+        return fail(std::generic_category().message(EMFILE));
     }
 }
 
@@ -199,7 +95,7 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::Configure(int baudRate) {
-    const Line::Lease lease(*line_);
+    const Line::Lease lease(line_->descriptor);
     const int fd = lease.fd();
     if (fd < 0) {
         return;
@@ -229,16 +125,10 @@ void SerialPort::Configure(int baudRate) {
 }
 
 bool SerialPort::IsOpen() const {
-    const std::lock_guard lock(line_->fdMutex);
-    return line_->fd >= 0;
+    return line_->descriptor.IsOpen();
 }
 
-bool SerialPort::Line::CancelRequested() const {
-    pollfd entry{cancel.ReadFd(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-Transfer SerialPort::Line::ReadOnce(int descriptor, std::uint8_t* buffer, std::size_t count) {
+Transfer SerialPort::Line::ReadOnce(int fd, std::uint8_t* buffer, std::size_t count) {
     const auto start = Clock::now();
     const auto totalDeadline = start + kLinkTimeouts.ReadTotal(count);
     Clock::time_point lastByte{};
@@ -248,14 +138,14 @@ Transfer SerialPort::Line::ReadOnce(int descriptor, std::uint8_t* buffer, std::s
         if (received > 0 && lastByte + kLinkTimeouts.readInterval < deadline) {
             deadline = lastByte + kLinkTimeouts.readInterval;
         }
-        const Wait ready = WaitReady(descriptor, POLLIN, cancel.ReadFd(), deadline);
+        const Wait ready = descriptor.WaitReady(fd, POLLIN, deadline);
         if (ready == Wait::TimedOut || ready == Wait::Cancelled) {
             break;
         }
         if (ready == Wait::Failed) {
             return {received, kStatusIoError};
         }
-        const ssize_t n = ::read(descriptor, buffer + received, count - received);
+        const ssize_t n = ::read(fd, buffer + received, count - received);
         if (n > 0) {
             received += static_cast<std::size_t>(n);
             lastByte = Clock::now();
@@ -269,7 +159,7 @@ Transfer SerialPort::Line::ReadOnce(int descriptor, std::uint8_t* buffer, std::s
 }
 
 Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
-    const Line::Lease lease(*line_);
+    const Line::Lease lease(line_->descriptor);
     if (lease.fd() < 0) {
         return {0, kStatusIoError};
     }
@@ -287,7 +177,7 @@ Transfer SerialPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
 }
 
 Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, int) {
-    const Line::Lease lease(*line_);
+    const Line::Lease lease(line_->descriptor);
     const int fd = lease.fd();
     if (fd < 0) {
         return {0, kStatusIoError};
@@ -295,7 +185,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     const std::lock_guard lock(line_->lineMutex);
     const auto deadline = Clock::now() + kLinkTimeouts.WriteTotal(count);
     Transfer result;
-    while (result.count < count && !line_->CancelRequested()) {
+    while (result.count < count && !line_->descriptor.CancelRequested()) {
         const ssize_t n = ::write(fd, buffer + result.count, count - result.count);
         if (n > 0) {
             result.count += static_cast<std::size_t>(n);
@@ -305,7 +195,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            const Wait ready = WaitReady(fd, POLLOUT, line_->cancel.ReadFd(), deadline);
+            const Wait ready = line_->descriptor.WaitReady(fd, POLLOUT, deadline);
             if (ready == Wait::Ready) {
                 continue;
             }
@@ -317,7 +207,7 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     }
     if (result.count == count) {
         // The frame leaves the line before anyone may purge: a purge can never cut it.
-        result.count -= line_->DrainOutput(fd, deadline);
+        result.count -= line_->descriptor.DrainOutput(fd, deadline);
     } else {
         // A timed-out or cancelled write must not dribble the rest of its frame out later.
         tcflush(fd, TCOFLUSH);
@@ -325,24 +215,8 @@ Transfer SerialPort::LinkWrite(const std::uint8_t* buffer, std::size_t count, in
     return result;
 }
 
-std::size_t SerialPort::Line::DrainOutput(int descriptor, Clock::time_point deadline) {
-    // tcdrain() has no time-out: a stuck adapter would hold the line, and every purge, for ever.
-    for (;;) {
-        int queued = 0;
-        if (ioctl(descriptor, TIOCOUTQ, &queued) != 0 || queued <= 0) {
-            return 0;  // a driver that cannot tell is taken as drained
-        }
-        const auto step = std::min(deadline, Clock::now() + kDrainStep);
-        const Wait wait = WaitReady(-1, 0, cancel.ReadFd(), step);
-        if (wait != Wait::TimedOut || Clock::now() >= deadline) {
-            tcflush(descriptor, TCOFLUSH);
-            return static_cast<std::size_t>(queued);
-        }
-    }
-}
-
 void SerialPort::PurgeLink(int) {
-    const Line::Lease lease(*line_);
+    const Line::Lease lease(line_->descriptor);
     if (lease.fd() < 0) {
         return;
     }
@@ -352,7 +226,7 @@ void SerialPort::PurgeLink(int) {
 }
 
 void SerialPort::PulseDtr() {
-    const Line::Lease lease(*line_);
+    const Line::Lease lease(line_->descriptor);
     const int fd = lease.fd();
     if (fd < 0) {
         return;
@@ -360,30 +234,20 @@ void SerialPort::PulseDtr() {
     int dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIS, &dtr);
     // A cancel ends the pulse early; the line is lowered all the same.
-    WaitReady(-1, 0, line_->cancel.ReadFd(), Clock::now() + kPowerPulse);
+    line_->descriptor.WaitReady(-1, 0, Clock::now() + kPowerPulse);
     ioctl(fd, TIOCMBIC, &dtr);
 }
 
 void SerialPort::CancelTransfers() {
-    line_->cancel.Signal();
+    line_->descriptor.CancelTransfers();
 }
 
 void SerialPort::AllowTransfers() {
-    line_->cancel.Clear();
+    line_->descriptor.AllowTransfers();
 }
 
 void SerialPort::Close() {
-    std::unique_lock lock(line_->fdMutex);
-    const int fd = line_->fd;
-    if (fd < 0) {
-        return;
-    }
-    line_->fd = -1;  // no new call gets the descriptor
-    // Every wait of a call watches the cancel pipe, so the calls still running end at once.
-    line_->cancel.Signal();
-    line_->fdIdle.wait(lock, [this] { return line_->users == 0; });
-    ::close(fd);
-    line_->cancel.Clear();
+    line_->descriptor.Close();
 }
 
 }  // namespace rcterm

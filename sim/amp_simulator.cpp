@@ -52,6 +52,7 @@ struct AmpSimulator::Impl {
     const SimOptions options;
     PseudoTerminal pty;
     ComLink link;
+    ComLink ftdiLink;
     FrameLog log;
     std::string devicePath;
     std::thread thread;
@@ -196,10 +197,14 @@ void AmpSimulator::start() {
         if (s.options.comNumber > 0) {
             s.link.make(s.options.comNumber, s.devicePath);
         }
+        if (!s.options.ftdiSimFolder.empty()) {
+            s.ftdiLink.makeFtdiDevice(s.options.ftdiSimFolder, s.options.ftdiSerial, s.devicePath);
+        }
         s.stopping = false;
         s.thread = std::thread([&s] { s.run(); });
     } catch (...) {
         s.link.remove();
+        s.ftdiLink.remove();
         s.log.closeFile();
         s.pty.Close();
         throw;
@@ -216,6 +221,7 @@ void AmpSimulator::stop() {
     s.thread.join();
     s.saveFirmware();
     s.link.remove();
+    s.ftdiLink.remove();
     s.log.closeFile();
     s.pty.Close();
 }
@@ -226,6 +232,10 @@ std::string AmpSimulator::devicePath() const {
 
 std::string AmpSimulator::comLinkPath() const {
     return impl_->link.path();
+}
+
+std::string AmpSimulator::ftdiLinkPath() const {
+    return impl_->ftdiLink.path();
 }
 
 std::vector<ReceivedFrame> AmpSimulator::frames() const {

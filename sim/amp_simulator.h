@@ -22,6 +22,10 @@ struct SimOptions {
     std::uint8_t modelByte = 0x00;
     // Above 0: create the comN link at start, remove it at stop.
     int comNumber = 0;
+    // Both non-empty: create the entry ftdiSerial of the simulated FTDI devices' folder
+    // ftdiSimFolder at start, remove it at stop.
+    std::string ftdiSimFolder{};
+    std::string ftdiSerial{};
     // Non-empty: append one line per received frame (timestamp + hex).
     std::string logPath{};
     // Non-empty: write the received image there on restart and at stop.
@@ -47,8 +51,9 @@ class AmpSimulator {
     // Stops the thread, writes the firmware image if one was received, removes the link.
     void stop();
 
-    std::string devicePath() const;   // the slave path, e.g. /dev/pts/7
-    std::string comLinkPath() const;  // the comN link made, or empty
+    std::string devicePath() const;    // the slave path, e.g. /dev/pts/7
+    std::string comLinkPath() const;   // the comN link made, or empty
+    std::string ftdiLinkPath() const;  // the simulated FTDI device's entry made, or empty
 
     std::vector<ReceivedFrame> frames() const;  // copy of the record, in arrival order
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout) const;

@@ -30,12 +30,28 @@ void ComLink::make(int number, const std::string& target) {
         throw std::runtime_error("COM number " + std::to_string(number) +
                                  " is invalid: it must be 1 or more");
     }
-    const fs::path folder = PortsFolder();
-    const fs::path link = folder / ("com" + std::to_string(number));
+    makeLink(PortsFolder(), "com" + std::to_string(number), target, "COM number");
+}
+
+void ComLink::makeFtdiDevice(const std::string& folder, const std::string& serialNumber,
+                             const std::string& target) {
+    remove();
+    // The entry's name is the serial number: it must stay one plain entry of the folder.
+    if (serialNumber.empty() || serialNumber.find('/') != std::string::npos ||
+        serialNumber[0] == '.' || serialNumber.ends_with(".flags")) {
+        throw std::runtime_error("'" + serialNumber + "' cannot be a serial number");
+    }
+    makeLink(folder, serialNumber, target, "serial number");
+}
+
+void ComLink::makeLink(const std::string& folderName, const std::string& name,
+                       const std::string& target, const std::string& otherName) {
+    const fs::path folder = folderName;
+    const fs::path link = folder / name;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        throw std::runtime_error("cannot create the ports folder " + folder.string() + ": " +
+        throw std::runtime_error("cannot create the folder " + folder.string() + ": " +
                                  error.message());
     }
     const fs::file_status status = fs::symlink_status(link, error);
@@ -43,7 +59,8 @@ void ComLink::make(int number, const std::string& target) {
         if (!fs::is_symlink(status) || !pointsToPseudoTerminal(link)) {
             throw std::runtime_error(link.string() +
                                      " already exists and is not a pseudo-terminal link; remove "
-                                     "it or choose another COM number");
+                                     "it or choose another " +
+                                     otherName);
         }
         fs::remove(link, error);
         if (error) {

@@ -99,6 +99,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.options.baud = static_cast<int>(wholeNumber(option, value, 0, 4'000'000));
         } else if (option == "--model") {
             line.options.modelByte = static_cast<std::uint8_t>(wholeNumber(option, value, 0, 255));
+        } else if (option == "--ftdi-sim") {
+            if (value.empty()) {
+                throw std::invalid_argument(option + " needs a folder");
+            }
+            line.options.ftdiSimFolder = value;
+        } else if (option == "--serial") {
+            if (value.empty() || value.find('/') != std::string::npos || value[0] == '.' ||
+                value.ends_with(".flags")) {
+                throw std::invalid_argument(option + ": '" + value +
+                                            "' cannot be a serial number (a plain name, not "
+                                            "ending in .flags)");
+            }
+            line.options.ftdiSerial = value;
         } else if (option == "--log") {
             line.options.logPath = value;
         } else if (option == "--firmware-out") {
@@ -124,17 +137,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option '" + option + "'");
         }
     }
+    if (line.options.ftdiSimFolder.empty() != line.options.ftdiSerial.empty()) {
+        throw std::invalid_argument("--ftdi-sim and --serial go together");
+    }
     return line;
 }
 
 std::string helpText() {
     return R"(Usage: rcterm-ampsim [OPTION]...
 Plays the amplifier and its boot loader on a pseudo-terminal until SIGINT or SIGTERM.
-Prints the device path, then the COM link path when --com is given, one line each.
+Prints the device path, then the COM link path when --com is given, then the FTDI
+device entry when --ftdi-sim is given, one line each.
 
   --com N              make the link comN in the terminal's ports folder
                        ($XDG_CONFIG_HOME/Dravik/ports, else ~/.config/Dravik/ports)
                        to the device, and remove it at exit
+  --ftdi-sim FOLDER    with --serial: make the entry FOLDER/SERIAL, a link to the device,
+                       so that rcterm-usb with RCTERM_FTDI_SIM=FOLDER finds the simulator
+                       as the FTDI device of that serial number; removed at exit
+  --serial SERIAL      the serial number of the simulated FTDI device
   --baud R             send and receive no faster than a serial line at R baud,
                        10 bits per byte (default 0: unpaced)
   --model BYTE         model byte of the identity reply, decimal or 0x hex (default 0)

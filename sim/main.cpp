@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
         if (!simulator.comLinkPath().empty()) {
             std::cout << simulator.comLinkPath() << std::endl;
         }
+        if (!simulator.ftdiLinkPath().empty()) {
+            std::cout << simulator.ftdiLinkPath() << std::endl;
+        }
         std::string reported;
         // The signal handler may only set a flag, so the main thread looks at it now and then.
         while (stopSignal == 0) {

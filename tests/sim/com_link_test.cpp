@@ -77,5 +77,25 @@ TEST_F(ComLinkTest, LeavesAnyOtherEntryAloneAndSaysSo) {
     EXPECT_EQ(fs::read_symlink(ports() / "com4"), fs::path("/dev/ttyUSB0"));
 }
 
+// A simulated FTDI device's entry lives as long as the simulator; a stale one of an earlier run
+// is replaced, a foreign one kept.
+TEST_F(ComLinkTest, FtdiEntryMadeAtStartAndRemovedAtStop) {
+    const fs::path folder = root_ / "ftdi";
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/pts/999", folder / "AMP00002");
+    std::ofstream(folder / "MINE") << "mine";
+    for (const char* serial : {"AMP00001", "AMP00002"}) {
+        AmpSimulator sim(SimOptions{.ftdiSimFolder = folder.string(), .ftdiSerial = serial});
+        sim.start();
+        EXPECT_EQ(sim.ftdiLinkPath(), (folder / serial).string());
+        EXPECT_EQ(fs::read_symlink(folder / serial), fs::path(sim.devicePath()));
+        sim.stop();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / serial)));
+    }
+    AmpSimulator foreign(SimOptions{.ftdiSimFolder = folder.string(), .ftdiSerial = "MINE"});
+    EXPECT_THROW(foreign.start(), std::runtime_error);
+    EXPECT_TRUE(fs::is_regular_file(folder / "MINE"));
+}
+
 }  // namespace
 }  // namespace rcterm::sim

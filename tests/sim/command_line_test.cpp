@@ -1,12 +1,24 @@
 #include "sim/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/child_process.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace rcterm::sim {
 namespace {
@@ -58,12 +70,29 @@ TEST(CommandLine, RejectsBadArgumentsNamingThem) {
     }
 }
 
+// The entry's name is the serial number, so it must stay a plain entry of the folder.
+TEST(CommandLine, FtdiDeviceNeedsAFolderAndAPlainSerialNumber) {
+    const CommandLine line = parseCommandLine({"--ftdi-sim", "/tmp/ftdi", "--serial", "AMP00001"});
+    EXPECT_EQ(line.options.ftdiSimFolder, "/tmp/ftdi");
+    EXPECT_EQ(line.options.ftdiSerial, "AMP00001");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--serial", "AMP00001"},
+        {"--ftdi-sim", "/tmp/ftdi"},
+        {"--serial", "a/b", "--ftdi-sim", "/tmp/f"},
+        {"--serial", "..", "--ftdi-sim", "/tmp/f"},
+        {"--serial", "A.flags", "--ftdi-sim", "/tmp/f"},
+        {"--serial", "", "--ftdi-sim", "/tmp/f"}};
+    for (const auto& args : bad) {
+        EXPECT_THROW(parseCommandLine(args), std::invalid_argument) << args[1];
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndKind) {
     const std::string help = helpText();
     for (const char* word :
          {"--com", "--baud", "--model", "--log", "--firmware-out", "--fault", "--cut-after",
-          "--piece-size", "--gap-ms", "--damage", "--boot-fault", "--seed", "--help", "silence",
-          "random-damage", "no-ack-on-block-select", "wrong-final-sum"}) {
+          "--piece-size", "--gap-ms", "--damage", "--boot-fault", "--seed", "--help", "--ftdi-sim",
+          "--serial", "silence", "random-damage", "no-ack-on-block-select", "wrong-final-sum"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
@@ -76,6 +105,39 @@ TEST(CommandLine, ProgramExitsWithStatusTwoOnBadArguments) {
     const int help = std::system((program + " --help >/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(help));
     EXPECT_EQ(WEXITSTATUS(help), 0);
+}
+
+// The demo starts the program as an FTDI device and stops it with SIGTERM: the entry lives
+// exactly as long as the program.
+TEST(CommandLine, ProgramMakesItsFtdiEntryAndRemovesItAtExit) {
+    const test::TempFolder root("rcterm-ampsim-ftdi");
+    const test::ScopedEnv config("XDG_CONFIG_HOME", (root.Path() / "config").string());
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", root.Path().string());
+    const std::filesystem::path folder = root.Path() / "ftdi";
+    const std::filesystem::path entry = folder / "AMP00001";
+    const std::string program = RCTERM_AMPSIM_PATH;
+    const std::string folderArg = folder.string();
+    std::vector<char*> argv = {
+        const_cast<char*>(program.c_str()),   const_cast<char*>("--ftdi-sim"),
+        const_cast<char*>(folderArg.c_str()), const_cast<char*>("--serial"),
+        const_cast<char*>("AMP00001"),        nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::is_symlink(entry) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(entry));
+    EXPECT_TRUE(std::filesystem::read_symlink(entry).string().starts_with("/dev/pts/"));
+    ::kill(pid, SIGTERM);
+    const std::optional<int> status = test::WaitForExit(pid, std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(entry)));
 }
 
 }  // namespace
