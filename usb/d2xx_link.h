@@ -14,6 +14,7 @@ namespace rcterm {
 
 // rcterm-usb's link: one open D2XX device. Every call that is given a location number is
 // tested and raises FT_Exception with the USB program's message; the others fail silently.
+// A transfer's status is the D2XX status of its last call.
 class D2xxLink final : public Transport {
   public:
     // Takes over the open handle; Close (or the destructor) gives it back to the library.
