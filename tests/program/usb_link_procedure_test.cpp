@@ -283,8 +283,11 @@ TEST(UsbLinkProcedure, PollOutcomesOfShortReplies) {
         {"silent", {}, PollOutcome::ReplyLost},
         {"two sync bytes", {{0xAA, 0xAA}}, PollOutcome::ReplyLost},
         {"wrong sync", {{0xAA, 0x55, 0xAA}}, PollOutcome::ReplyLost},
-        // One FT_Read per field: a LEN split over two reads is not gathered.
-        {"LEN in two reads", {{0xAA, 0xAA, 0xAA, 0x04}, {0x00}}, PollOutcome::Discarded},
+        // One FT_Read per field: a LEN split over two reads is not gathered, although the
+        // rest of the reply follows.
+        {"LEN in two reads",
+         {{reply.begin(), reply.begin() + 4}, {reply.begin() + 4, reply.end()}},
+         PollOutcome::Discarded},
         // The payload is gathered over partial reads.
         {"payload in two reads",
          {{reply.begin(), reply.begin() + 10}, {reply.begin() + 10, reply.end()}},
