@@ -73,8 +73,6 @@ class FirmwareFlasher {
     virtual void ClearAfterFailedAttempt(bool dataBlock);
     virtual void WriteFrame(const std::vector<std::uint8_t>& frame, FlashFrame which);
 
-    Transport& Link() { return link_; }
-
   private:
     void EnterBootLoader();
     void SendBlocks(PackageReader& reader, int blocks);
