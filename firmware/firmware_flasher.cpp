@@ -12,6 +12,7 @@
 #include "firmware/upd_exception.h"
 #include "link/command_frame.h"
 #include "link/ft_exception.h"
+#include "link/locations.h"
 #include "link/short_replies.h"
 #include "link/transport.h"
 
@@ -35,10 +36,6 @@ constexpr int kLocBlockSelect = 1604;
 constexpr int kLocBlockData = 1634;
 constexpr int kLocFinalSum = 1660;
 
-void Write(Transport& link, const std::vector<std::uint8_t>& frame) {
-    link.LinkWrite(frame.data(), frame.size());
-}
-
 }  // namespace
 
 std::string FlashProgressText(int progress) {
@@ -51,6 +48,8 @@ FlashReport::~FlashReport() = default;
 
 FirmwareFlasher::FirmwareFlasher(Transport& link, FlashJob job, FlashReport& report)
     : link_(link), job_(std::move(job)), report_(report) {}
+
+FirmwareFlasher::~FirmwareFlasher() = default;
 
 // Every path ends with the package closed; what follows (the link back to the poller, the
 // window's actions) is the caller's.
@@ -87,7 +86,8 @@ bool FirmwareFlasher::Run() {
 std::uint8_t FirmwareFlasher::QueryHeaderKey() {
     std::uint8_t headerKey = kHeaderMask;
     if (job_.rules.queriesIdentity) {
-        Write(link_, IdentityQueryFrame());
+        const std::vector<std::uint8_t> query = IdentityQueryFrame();
+        link_.LinkWrite(query.data(), query.size());
         if (const std::optional<std::uint8_t> model = ReadShortReply(link_)) {
             headerKey = *model;
         }
@@ -97,13 +97,21 @@ std::uint8_t FirmwareFlasher::QueryHeaderKey() {
     return headerKey;
 }
 
+void FirmwareFlasher::ClearAfterFailedAttempt(bool) {
+    link_.PurgeLink();
+}
+
+void FirmwareFlasher::WriteFrame(const std::vector<std::uint8_t>& frame, FlashFrame) {
+    link_.LinkWrite(frame.data(), frame.size());
+}
+
 void FirmwareFlasher::EnterBootLoader() {
     for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
         SendKey(link_, job_.link, kCodeEnterBootLoader);
-        if (WaitAck(link_)) {
+        if (WaitAck(link_, kLocWaitAck)) {
             return;
         }
-        link_.PurgeLink();
+        ClearAfterFailedAttempt(false);
     }
     RaiseBootLoaderError(kLocEntry);
 }
@@ -115,10 +123,10 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
         const PackageBlock& block = reader.ReadNextBlock();
         bool selected = false;
         for (int attempt = 0; attempt < kSelectAttempts && !selected; ++attempt) {
-            Write(link_, BlockSelectFrame(block.id));
-            selected = WaitAck(link_);
+            WriteFrame(BlockSelectFrame(block.id), FlashFrame::BlockSelect);
+            selected = WaitAck(link_, kLocWaitAck);
             if (!selected) {
-                link_.PurgeLink();
+                ClearAfterFailedAttempt(false);
             }
         }
         if (!selected) {
@@ -127,10 +135,10 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
         bool confirmed = false;
         const std::vector<std::uint8_t> frame = DataFrame(block.data);
         for (int attempt = 0; attempt < kDataAttempts && !confirmed; ++attempt) {
-            Write(link_, frame);
-            confirmed = WaitSum(link_, block.sum);
+            WriteFrame(frame, FlashFrame::Data);
+            confirmed = WaitSum(link_, block.sum, kLocWaitSum);
             if (!confirmed) {
-                link_.PurgeLink();
+                ClearAfterFailedAttempt(true);
             }
         }
         if (!confirmed) {
@@ -142,15 +150,15 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
 }
 
 void FirmwareFlasher::VerifyPackage(std::uint32_t packageSum) {
-    Write(link_, VerifyFrame());
-    if (!WaitSum(link_, packageSum)) {
+    WriteFrame(VerifyFrame(), FlashFrame::Verify);
+    if (!WaitSum(link_, packageSum, kLocWaitSum)) {
         RaiseBootLoaderError(kLocFinalSum);
     }
 }
 
 // The amplifier restarts into the new firmware on the power-on pulse.
 void FirmwareFlasher::Restart() {
-    Write(link_, RestartFrame(job_.link));
+    WriteFrame(RestartFrame(job_.link), FlashFrame::Restart);
     link_.PulseDtr();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "firmware/package_file.h"
 #include "link/link_kind.h"
@@ -50,18 +51,29 @@ struct FlashJob {
     std::function<std::unique_ptr<PackageFile>()> openPackage;
 };
 
+// The frames of an update that a link may write in pieces of its own.
+enum class FlashFrame { BlockSelect, Data, Verify, Restart };
+
 // The link steps of a firmware update: the identity query, the boot loader's entry, each block
 // with its retries, the final sum and the restart. The caller owns the link for the whole run.
+// A link that clears the line or writes its frames otherwise overrides the three steps below.
 class FirmwareFlasher {
   public:
     FirmwareFlasher(Transport& link, FlashJob job, FlashReport& report);
+    virtual ~FirmwareFlasher();
 
     // True when the amplifier took the whole package and was restarted. Every failure has been
     // reported when it returns, and the package is closed.
     bool Run();
 
+  protected:
+    // Before the package is opened: the line is cleared and the header key chosen.
+    virtual std::uint8_t QueryHeaderKey();
+    // After an attempt the boot loader did not answer as expected; dataBlock after a data frame.
+    virtual void ClearAfterFailedAttempt(bool dataBlock);
+    virtual void WriteFrame(const std::vector<std::uint8_t>& frame, FlashFrame which);
+
   private:
-    std::uint8_t QueryHeaderKey();
     void EnterBootLoader();
     void SendBlocks(PackageReader& reader, int blocks);
     void VerifyPackage(std::uint32_t packageSum);

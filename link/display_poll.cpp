@@ -29,9 +29,9 @@ bool ReadSync(Transport& link) {
     return sync[0] == kReplySyncByte && sync[1] == kReplySyncByte && sync[2] == kReplySyncByte;
 }
 
-bool ReadWord(Transport& link, std::uint16_t& value, int location) {
+bool ReadWord(const PollFieldRead& read, std::uint16_t& value, int location) {
     std::array<std::uint8_t, 2> bytes{};
-    if (!ReadAll(link, bytes.data(), bytes.size(), location)) {
+    if (read(bytes.data(), bytes.size(), location) != bytes.size()) {
         return false;
     }
     value = ReadLe16(bytes, 0);
@@ -58,7 +58,11 @@ bool UpdateAllowed(std::uint8_t statusByte) {
 
 PollOutcome ExchangeDisplayPoll(Transport& link, LinkKind kind,
                                 std::span<std::uint8_t, kReplyBufferSize> replyBuffer,
-                                std::uint8_t& statusByte) {
+                                std::uint8_t& statusByte, const PollFieldRead& readField) {
+    const PollFieldRead read =
+        readField ? readField : [&link](std::uint8_t* buffer, std::size_t count, int location) {
+            return link.LinkRead(buffer, count, location).count;
+        };
     link.PurgeLink(kLocPollPurge);
     const std::vector<std::uint8_t> poll = DisplayPollFrame(kind);
     link.LinkWrite(poll.data(), poll.size(), kLocPollWrite);
@@ -67,19 +71,19 @@ PollOutcome ExchangeDisplayPoll(Transport& link, LinkKind kind,
         return PollOutcome::ReplyLost;
     }
     std::uint16_t length = 0;
-    if (!ReadWord(link, length, kLocPollLength)) {
+    if (!ReadWord(read, length, kLocPollLength)) {
         return PollOutcome::Discarded;
     }
     std::uint16_t lengthComplement = 0;
-    if (!ReadWord(link, lengthComplement, kLocPollLengthComplement) ||
+    if (!ReadWord(read, lengthComplement, kLocPollLengthComplement) ||
         lengthComplement != static_cast<std::uint16_t>(~length)) {
         return PollOutcome::Discarded;
     }
     std::uint8_t type = 0;
-    if (!ReadAll(link, &type, 1, kLocPollType) || type != kDisplayReplyType) {
+    if (read(&type, 1, kLocPollType) != 1 || type != kDisplayReplyType) {
         return PollOutcome::Discarded;
     }
-    if (!ReadAll(link, &statusByte, 1, kLocPollStatus)) {
+    if (read(&statusByte, 1, kLocPollStatus) != 1) {
         return PollOutcome::Discarded;
     }
     if (length < kLenOverhead || std::size_t{length} - kLenOverhead > replyBuffer.size()) {
@@ -90,7 +94,7 @@ PollOutcome ExchangeDisplayPoll(Transport& link, LinkKind kind,
         return PollOutcome::Discarded;
     }
     std::uint16_t sum = 0;
-    if (!ReadWord(link, sum, kLocPollSum)) {
+    if (!ReadWord(read, sum, kLocPollSum)) {
         return PollOutcome::Discarded;
     }
     const auto payload = std::span<const std::uint8_t>(replyBuffer.data(), payloadSize);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "link/link_kind.h"
@@ -27,8 +28,13 @@ bool UpdateAllowed(std::uint8_t statusByte);
 // the start of replyBuffer and STATUS to statusByte; a reply whose LEN is below 2 or announces
 // more than the buffer holds is discarded before its payload is read, and what it still sends
 // is left to the purge of the next poll.
+//
+// readField reads LEN, NLEN, TYPE, STATUS and SUM when given; without it they are gathered
+// like the sync run and the payload. It returns the bytes that came.
+using PollFieldRead =
+    std::function<std::size_t(std::uint8_t* buffer, std::size_t count, int location)>;
 PollOutcome ExchangeDisplayPoll(Transport& link, LinkKind kind,
                                 std::span<std::uint8_t, kReplyBufferSize> replyBuffer,
-                                std::uint8_t& statusByte);
+                                std::uint8_t& statusByte, const PollFieldRead& readField = {});
 
 }  // namespace rcterm

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/d2xx_libftdi.h"
 #include "platform/d2xx_sim_backend.h"
 
 namespace rcterm {
@@ -15,7 +16,7 @@ std::unique_ptr<D2xx> MakeSystemD2xx() {
     if (folder != nullptr && *folder != '\0') {
         return MakeSimulatedD2xx(folder);
     }
-    return nullptr;
+    return MakeLibFtdiD2xx();
 }
 
 }  // namespace rcterm

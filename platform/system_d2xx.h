@@ -14,7 +14,7 @@ inline constexpr const char* kFtdiSimVariable = "RCTERM_FTDI_SIM";
 std::unique_ptr<D2xx> MakeSimulatedD2xx(const std::string& folder);
 
 // The backend the USB program uses: the simulated devices when RCTERM_FTDI_SIM names a folder,
-// otherwise the real devices; null while no backend for real devices is built in.
+// otherwise the real devices through libftdi1.
 std::unique_ptr<D2xx> MakeSystemD2xx();
 
 }  // namespace rcterm

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "firmware/firmware_flasher.h"
 #include "link/display_poll.h"
@@ -12,14 +13,22 @@
 
 namespace rcterm {
 
+class D2xx;
 class PortOpener;
 class Transport;
 struct ProgramDescription;
 
-// Where a connect goes: a COM port number, or a device named directly (the command line).
+// Where a connect goes: a COM port number, or a device named directly (the command line); for
+// rcterm-usb the FTDI device whose serial number is usbId when usbIdEnabled, else the first.
 struct LinkTarget {
-    int comNumber = 0;
+    LinkTarget(int com = 0, std::string device = {})
+        : comNumber(com), devicePath(std::move(device)) {}
+
+    int comNumber;
     std::string devicePath;
+    // FTDI_ID_String and FTDI_ID_StringEnable of the settings.
+    std::string usbId;
+    bool usbIdEnabled = false;
 };
 
 // What a connect sequence tells while it runs, and whether it may go on.
@@ -54,7 +63,8 @@ class LinkProcedure {
     // The link-failure step of a connect that did not open: throws FT_Exception with the
     // program's message for that status; returns for kStatusOk.
     virtual void RaiseConnectFailure(int status) = 0;
-    // Tells the amplifier that the terminal is there and mirrors its display.
+    // Tells the amplifier that the terminal is there and mirrors its display. rcterm-usb's
+    // waits 1100 ms before and after it tells, so it belongs on a worker thread.
     virtual void GoOnline(Transport& link) = 0;
     // One display poll: see ExchangeDisplayPoll. May throw FT_Exception on a failed link.
     virtual PollOutcome Poll(Transport& link, std::span<std::uint8_t, kReplyBufferSize> reply,
@@ -63,11 +73,18 @@ class LinkProcedure {
     virtual void PrepareUpdate(Transport& link) = 0;
     // The update's link steps; true when the amplifier took the package and restarts.
     virtual bool Flash(Transport& link, FlashJob job, FlashReport& report) = 0;
+    // Around the update task, on the link the poller no longer uses: the link's settings for
+    // the update and back. BeginUpdate may throw FT_Exception; then no update may start.
+    virtual void BeginUpdate(Transport& link);
+    virtual void EndUpdate(Transport& link);
+    // A poll ended in FT_Exception: the step before the link is closed.
+    virtual void LinkLost(Transport& link);
 };
 
-// The procedure of the program, its serial ports opened by serialPorts. Null for rcterm-usb,
-// whose procedure over the D2XX device is not built yet.
+// The procedure of the program: rcterm-serial's opens its ports with serialPorts, rcterm-usb's
+// its FTDI devices with usbDevices (null without one). Both must outlive the procedure.
 std::unique_ptr<LinkProcedure> MakeLinkProcedure(const ProgramDescription& description,
-                                                 PortOpener& serialPorts);
+                                                 PortOpener& serialPorts,
+                                                 D2xx* usbDevices = nullptr);
 
 }  // namespace rcterm

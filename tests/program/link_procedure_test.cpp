@@ -138,11 +138,5 @@ TEST(SerialLinkProcedure, OnlineAndPrepareUpdateSendTheirKeyFrames) {
     EXPECT_EQ(link.written(), expected);
 }
 
-TEST(LinkProcedure, OnlyTheSerialProgramHasOneYet) {
-    ScriptedPorts ports(1);
-    EXPECT_NE(MakeLinkProcedure(SerialProgram(), ports), nullptr);
-    EXPECT_EQ(MakeLinkProcedure(UsbProgram(), ports), nullptr);
-}
-
 }  // namespace
 }  // namespace rcterm::test
