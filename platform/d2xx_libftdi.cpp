@@ -209,79 +209,13 @@ FT_STATUS D2xxLibFtdi::FT_Close(FT_HANDLE handle) {
     return FT_OK;
 }
 
-FT_STATUS D2xxLibFtdi::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t count,
-                               std::uint32_t* bytesRead) {
-    *bytesRead = 0;
-    const std::shared_ptr<Device> device = Find(handle);
-    if (!device) {
-        return FT_INVALID_HANDLE;
-    }
-    std::lock_guard lock(device->readLock);
-    if (device->ftdi == nullptr) {
-        return FT_INVALID_HANDLE;
-    }
-    if (!device->usbOpen) {
-        return FT_IO_ERROR;
-    }
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const bool timed = device->readTimeoutMs != 0;
-    const PauseClock::TimePoint deadline =
-        clock_.Now() + std::chrono::milliseconds(device->readTimeoutMs);
-    // The library returns at once with what the chip has buffered, often nothing: poll until
-    // the count is in, the time-out has passed or FT_Close cancels; the bytes so far count.
-    while (*bytesRead < count && !device->cancelled) {
-        const int wanted = static_cast<int>(std::min<std::uint32_t>(count - *bytesRead, INT_MAX));
-        const int result = api_->ftdi_read_data(device->ftdi, bytes + *bytesRead, wanted);
-        if (result < 0 && result != kLibusbErrorTimeout) {
-            return FT_IO_ERROR;
-        }
-        if (result > 0) {
-            *bytesRead += static_cast<std::uint32_t>(result);
-        }
-        if (*bytesRead >= count || (timed && clock_.Now() >= deadline)) {
-            break;
-        }
-        if (result <= 0) {
-            clock_.Pause(kReadPause);
-        }
-    }
-    return FT_OK;
-}
-
-FT_STATUS D2xxLibFtdi::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t count,
-                                std::uint32_t* bytesWritten) {
-    *bytesWritten = 0;
-    const std::shared_ptr<Device> device = Find(handle);
-    if (!device) {
-        return FT_INVALID_HANDLE;
-    }
-    std::lock_guard lock(device->writeLock);
-    if (device->ftdi == nullptr) {
-        return FT_INVALID_HANDLE;
-    }
-    if (!device->usbOpen) {
-        return FT_IO_ERROR;
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    while (*bytesWritten < count && !device->cancelled) {
-        const int piece = static_cast<int>(std::min(count - *bytesWritten, kWritePiece));
-        // The library sends the whole piece or fails, a time-out included.
-        const int result = api_->ftdi_write_data(device->ftdi, bytes + *bytesWritten, piece);
-        if (result <= 0) {
-            return FT_IO_ERROR;
-        }
-        *bytesWritten += static_cast<std::uint32_t>(result);
-    }
-    return FT_OK;
-}
-
 template <typename Call>
-FT_STATUS D2xxLibFtdi::Control(FT_HANDLE handle, Call call) {
+FT_STATUS D2xxLibFtdi::OnOpenDevice(FT_HANDLE handle, std::mutex Device::*side, Call call) {
     const std::shared_ptr<Device> device = Find(handle);
     if (!device) {
         return FT_INVALID_HANDLE;
     }
-    std::lock_guard lock(device->writeLock);
+    std::lock_guard lock((*device).*side);
     if (device->ftdi == nullptr) {
         return FT_INVALID_HANDLE;
     }
@@ -291,46 +225,83 @@ FT_STATUS D2xxLibFtdi::Control(FT_HANDLE handle, Call call) {
     return call(*device);
 }
 
+template <typename Call>
+FT_STATUS D2xxLibFtdi::Control(FT_HANDLE handle, Call call) {
+    return OnOpenDevice(handle, &Device::writeLock, call);
+}
+
+FT_STATUS D2xxLibFtdi::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t count,
+                               std::uint32_t* bytesRead) {
+    *bytesRead = 0;
+    return OnOpenDevice(handle, &Device::readLock, [&](Device& device) {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        const bool timed = device.readTimeoutMs != 0;
+        const PauseClock::TimePoint deadline =
+            clock_.Now() + std::chrono::milliseconds(device.readTimeoutMs);
+        // The library returns at once with what the chip has buffered, often nothing: poll until
+        // the count is in, the time-out has passed or FT_Close cancels; the bytes so far count.
+        while (*bytesRead < count && !device.cancelled) {
+            const int wanted =
+                static_cast<int>(std::min<std::uint32_t>(count - *bytesRead, INT_MAX));
+            const int result = api_->ftdi_read_data(device.ftdi, bytes + *bytesRead, wanted);
+            if (result < 0 && result != kLibusbErrorTimeout) {
+                return FT_IO_ERROR;
+            }
+            if (result > 0) {
+                *bytesRead += static_cast<std::uint32_t>(result);
+            }
+            if (*bytesRead >= count || (timed && clock_.Now() >= deadline)) {
+                break;
+            }
+            if (result <= 0) {
+                clock_.Pause(kReadPause);
+            }
+        }
+        return FT_OK;
+    });
+}
+
+FT_STATUS D2xxLibFtdi::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t count,
+                                std::uint32_t* bytesWritten) {
+    *bytesWritten = 0;
+    return OnOpenDevice(handle, &Device::writeLock, [&](Device& device) {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        while (*bytesWritten < count && !device.cancelled) {
+            const int piece = static_cast<int>(std::min(count - *bytesWritten, kWritePiece));
+            // The library sends the whole piece or fails, a time-out included.
+            const int result = api_->ftdi_write_data(device.ftdi, bytes + *bytesWritten, piece);
+            if (result <= 0) {
+                return FT_IO_ERROR;
+            }
+            *bytesWritten += static_cast<std::uint32_t>(result);
+        }
+        return FT_OK;
+    });
+}
+
 FT_STATUS D2xxLibFtdi::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
-    const std::shared_ptr<Device> device = Find(handle);
-    if (!device) {
-        return FT_INVALID_HANDLE;
-    }
     // The input side belongs to the reader: the library drops its own read buffer too.
-    std::lock_guard lock(device->readLock);
-    if (device->ftdi == nullptr) {
-        return FT_INVALID_HANDLE;
-    }
-    if (!device->usbOpen) {
-        return FT_IO_ERROR;
-    }
-    const bool rx = (mask & FT_PURGE_RX) != 0;
-    const bool tx = (mask & FT_PURGE_TX) != 0;
-    if (rx && tx) {
-        return ControlStatus(api_->ftdi_tcioflush(device->ftdi));
-    }
-    if (rx) {
-        return ControlStatus(api_->ftdi_tciflush(device->ftdi));
-    }
-    if (tx) {
-        return ControlStatus(api_->ftdi_tcoflush(device->ftdi));
-    }
-    return FT_OK;
+    return OnOpenDevice(handle, &Device::readLock, [&](Device& device) {
+        const bool rx = (mask & FT_PURGE_RX) != 0;
+        const bool tx = (mask & FT_PURGE_TX) != 0;
+        if (rx && tx) {
+            return ControlStatus(api_->ftdi_tcioflush(device.ftdi));
+        }
+        if (rx) {
+            return ControlStatus(api_->ftdi_tciflush(device.ftdi));
+        }
+        if (tx) {
+            return ControlStatus(api_->ftdi_tcoflush(device.ftdi));
+        }
+        return FT_OK;
+    });
 }
 
 FT_STATUS D2xxLibFtdi::FT_ResetDevice(FT_HANDLE handle) {
-    const std::shared_ptr<Device> device = Find(handle);
-    if (!device) {
-        return FT_INVALID_HANDLE;
-    }
-    std::lock_guard lock(device->readLock);  // the reset drops the library's read buffer
-    if (device->ftdi == nullptr) {
-        return FT_INVALID_HANDLE;
-    }
-    if (!device->usbOpen) {
-        return FT_IO_ERROR;
-    }
-    return ControlStatus(api_->ftdi_usb_reset(device->ftdi));
+    // The reset drops the library's read buffer: the reader's side.
+    return OnOpenDevice(handle, &Device::readLock, [&](Device& device) {
+        return ControlStatus(api_->ftdi_usb_reset(device.ftdi));
+    });
 }
 
 FT_STATUS D2xxLibFtdi::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {

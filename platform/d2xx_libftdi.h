@@ -58,6 +58,10 @@ class D2xxLibFtdi final : public D2xx {
     FT_STATUS OpenListed(ftdi_context* ftdi, std::vector<FtdiUsbDevice>* devices,
                          std::size_t chosen, FT_HANDLE* handle);
     std::shared_ptr<Device> Find(FT_HANDLE handle);
+    // One call on an open device under the lock of one of its sides: a closed handle is
+    // invalid, a device that a port cycle gave up fails as I/O.
+    template <typename Call>
+    FT_STATUS OnOpenDevice(FT_HANDLE handle, std::mutex Device::*side, Call call);
     // One control call on an open device, under its write lock.
     template <typename Call>
     FT_STATUS Control(FT_HANDLE handle, Call call);
