@@ -13,6 +13,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "sim/amp_simulator.h"
+#include "support/full_pty.h"
 
 namespace rcterm {
 namespace {
@@ -160,19 +161,7 @@ TEST(D2xxTtyPurge, PurgeEmptiesTheInputQueue) {
 struct StuckLine {
     StuckLine() {
         pty.Open();
-        const int filler = ::open(pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(filler, 0);
-        const std::vector<std::uint8_t> block(4096, 0);
-        for (bool tookSome = true; tookSome;) {
-            tookSome = false;
-            for (std::size_t size = block.size(); size > 0; size /= 2) {
-                while (::write(filler, block.data(), size) > 0) {
-                    tookSome = true;
-                }
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ::close(filler);
+        test::FillUntilFull(pty.SlavePath());
         device = D2xxTtyDevice::Open(pty.SlavePath());
         EXPECT_NE(device, nullptr);
     }

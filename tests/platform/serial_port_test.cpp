@@ -13,6 +13,7 @@
 
 #include "link/display_poll.h"
 #include "platform/pseudo_terminal.h"
+#include "support/full_pty.h"
 #include "support/sim_link.h"
 #include "support/temp_folder.h"
 
@@ -150,21 +151,7 @@ TEST(SerialPortCancel, EveryCallEndsAtOnceUntilTransfersAreAllowedAgain) {
 struct StuckLine {
     StuckLine() {
         pty.Open();
-        const int filler = ::open(pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(filler, 0);
-        // The kernel moves written bytes on behind the writer's back: fill until a pass after a
-        // pause finds no room at all.
-        const std::vector<std::uint8_t> block(4096, 0);
-        for (bool tookSome = true; tookSome;) {
-            tookSome = false;
-            for (std::size_t size = block.size(); size > 0; size /= 2) {
-                while (::write(filler, block.data(), size) > 0) {
-                    tookSome = true;
-                }
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ::close(filler);
+        test::FillUntilFull(pty.SlavePath());
         port = SerialPort::OpenAttempt(pty.SlavePath());
         EXPECT_NE(port, nullptr);
         port->Configure(115200);
