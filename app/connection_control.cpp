@@ -27,7 +27,7 @@ constexpr int kProgressPerAttempt = 3;
 ConnectionControl::ConnectionControl(ConnectionWindow& window,
                                      const ProgramDescription& description, Prompts& prompts,
                                      WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                                     QObject* parent)
+                                     QObject* parent, D2xx* usbDevices)
     : QObject(parent),
       window_(window),
       description_(description),
@@ -35,7 +35,7 @@ ConnectionControl::ConnectionControl(ConnectionWindow& window,
       dispatcher_(dispatcher),
       waitForm_(waitForm),
       ports_(std::make_unique<SerialPortOpener>()),
-      procedure_(MakeLinkProcedure(description, *ports_)) {
+      procedure_(MakeLinkProcedure(description, *ports_, usbDevices)) {
     connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
 }
 
@@ -56,17 +56,18 @@ void ConnectionControl::actOpenExecute() {
     waitForm_.move(window_.Origin() + QPoint(8, 50));
     waitForm_.show();
     window_.ShowLinkState(LinkState::Connecting);
-    const int comNumber = window_.ComNumber();
+    const LinkTarget target = window_.Target();
     const int baudRate = BaudRateOfIndex(window_.BaudIndex());
     connectTask_ = TFW_UpdateThread::Start([this](WorkerThread& sender) { ConnectNotify(sender); },
-                                           [this, comNumber, baudRate](WorkerThread& sender) {
+                                           [this, target, baudRate](WorkerThread& sender) {
                                                ConnectTask(static_cast<TFW_UpdateThread&>(sender),
-                                                           comNumber, baudRate);
+                                                           target, baudRate);
                                            },
                                            dispatcher_);
 }
 
-void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate) {
+void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& target,
+                                    int baudRate) {
     // The wait window counts the attempts; its abort ends the pause between two of them.
     class TaskObserver final : public ConnectObserver {
       public:
@@ -86,7 +87,7 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int b
     // adapter and a missing permission read differently.
     std::string lastFailure;
     try {
-        ConnectResult result = procedure_->Connect({comNumber, {}}, baudRate, observer);
+        ConnectResult result = procedure_->Connect(target, baudRate, observer);
         lastFailure = std::move(result.lastFailure);
         if (result.link) {
             link_ = decorator_ ? decorator_(std::move(result.link)) : std::move(result.link);
@@ -97,6 +98,7 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, int comNumber, int b
         }
         procedure_->RaiseConnectFailure(result.status);
         task.SetStatus("DONE");
+        GoOnline(task);
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
         const std::string message = error.what();
@@ -153,20 +155,32 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
     } else if (status == "DONE") {
         // A port that opened while the window closes is closed again by the shutdown.
         if (!ShuttingDown()) {
-            GoOnline();
+            window_.ShowLinkState(LinkState::Online);
+            pollerPaused_ = false;
+            online_ = true;
+            goingOnline_ = true;
         }
     } else if (status == "EXCEPT") {
         online_ = false;
+        goingOnline_ = false;
         window_.ShowLinkState(LinkState::Offline);
     }
 }
 
-void ConnectionControl::GoOnline() {
-    window_.ShowLinkState(LinkState::Online);
-    pollerPaused_ = false;
-    online_ = true;
+void ConnectionControl::GoOnline(TFW_UpdateThread& task) {
+    bool online = false;
+    task.Synchronize([this, &online] { online = goingOnline_; });
+    if (!online) {
+        return;  // the window is closing
+    }
+    // Disconnect or closing cuts the waits short; the link is closed only after this task.
     procedure_->GoOnline(*link_);
-    StartPoller();
+    task.Synchronize([this] {
+        goingOnline_ = false;
+        if (online_ && !ShuttingDown()) {
+            StartPoller();
+        }
+    });
 }
 
 void ConnectionControl::StartPoller() {
@@ -261,6 +275,10 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
             // We run inside the poller's own synchronised call: ask it to end, never wait here.
             poller.Terminate();
             poller_.Reset();
+            // rcterm-usb cycles the device's port first: it may come back usable.
+            if (link_) {
+                procedure_->LinkLost(*link_);
+            }
             actCloseExecute();
             prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                                QString::fromStdString(message));
@@ -329,19 +347,32 @@ void ConnectionControl::BeginShutdown() {
 
 void ConnectionControl::Shutdown() {
     BeginShutdown();
-    if (connectTask_) {
-        // The task's pending calls run while we wait.
-        connectTask_.Wait(dispatcher_);
-        connectTask_.Reset();
-        waitForm_.hide();
-    }
     StopWorkersAndCloseLink();
+}
+
+void ConnectionControl::EndConnectTask() {
+    if (!connectTask_) {
+        return;
+    }
+    AbortConnect();
+    if (goingOnline_ && link_) {
+        link_->CancelTransfers();
+    }
+    // The task's pending calls run while we wait.
+    connectTask_.Wait(dispatcher_);
+    connectTask_.Reset();
+    goingOnline_ = false;
+    waitForm_.hide();
+    if (link_) {
+        link_->AllowTransfers();
+    }
 }
 
 void ConnectionControl::StopWorkersAndCloseLink() {
     // Offline first: a pulse still under way then starts no poller behind it, and the link
     // stays open until that pulse is over.
     online_ = false;
+    EndConnectTask();
     WaitForPowerOn();
     StopPoller();
     if (link_) {

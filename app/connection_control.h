@@ -18,7 +18,9 @@
 
 namespace rcterm {
 
+class D2xx;
 class LinkProcedure;
+struct LinkTarget;
 class PortOpener;
 class Prompts;
 class ConnectionWindow;
@@ -32,9 +34,10 @@ class ConnectionControl final : public QObject {
     Q_OBJECT
 
   public:
+    // usbDevices opens rcterm-usb's FTDI devices (null for rcterm-serial); it must outlive this.
     ConnectionControl(ConnectionWindow& window, const ProgramDescription& description,
                       Prompts& prompts, WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                      QObject* parent);
+                      QObject* parent, D2xx* usbDevices = nullptr);
     ~ConnectionControl() override;
 
     void actOpenExecute();
@@ -64,6 +67,7 @@ class ConnectionControl final : public QObject {
     void AbortConnect();
 
     bool Online() const { return online_; }
+    // Also true while the connect task goes online, after the window already shows ON-LINE.
     bool Connecting() const { return !connectTask_.Done(); }
 
     // Freeze: the poller pauses between two polls, never inside an exchange.
@@ -105,9 +109,13 @@ class ConnectionControl final : public QObject {
     bool LinkFailed = false;
 
   private:
-    void ConnectTask(TFW_UpdateThread& task, int comNumber, int baudRate);
+    void ConnectTask(TFW_UpdateThread& task, const LinkTarget& target, int baudRate);
     void ConnectNotify(WorkerThread& sender);
-    void GoOnline();
+    // On the connect task, once the window shows ON-LINE: the going-online code (with
+    // rcterm-usb's waits around it), then the poller.
+    void GoOnline(TFW_UpdateThread& task);
+    // Ends a connect task still under way, going online included, without waiting on the line.
+    void EndConnectTask();
     void tmrQueryTimer(WorkerThread& sender);
     void UpdateDisplay(WorkerThread& sender);
     void CheckLink(WorkerThread& sender);
@@ -132,6 +140,8 @@ class ConnectionControl final : public QObject {
     WorkerHandle powerOnTask_;
     LinkDecorator decorator_;
     bool online_ = false;
+    // Window thread only: the connect task is sending the going-online code.
+    bool goingOnline_ = false;
     // Window thread only: StopPoller waits for the poller's last cycle.
     bool stoppingPoller_ = false;
     // Window thread only: a pulse is under way, and how many presses wait behind it.

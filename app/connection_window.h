@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/display_poll.h"
+#include "program/link_procedure.h"
 
 namespace rcterm {
 
@@ -22,8 +23,9 @@ class ConnectionWindow {
   public:
     virtual ~ConnectionWindow();
 
-    // The COM port and the baud index the user chose.
-    virtual int ComNumber() const = 0;
+    // Where a connect goes (the COM port, or the FTDI device and its ID string) and the baud
+    // index the user chose.
+    virtual LinkTarget Target() const = 0;
     virtual int BaudIndex() const = 0;
     // The window's top-left corner on the screen; the wait window shows near it.
     virtual QPoint Origin() const = 0;

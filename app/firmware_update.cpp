@@ -8,6 +8,8 @@
 #include "firmware/file_name.h"
 #include "firmware/firmware_flasher.h"
 #include "link/baud_rates.h"
+#include "link/command_frame.h"
+#include "link/ft_exception.h"
 #include "link/transport.h"
 #include "platform/regular_file.h"
 #include "program/link_procedure.h"
@@ -74,7 +76,8 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         return;
     }
     if (!path) {
-        connection_.Procedure()->GoOnline(*link);
+        // Only the going-online code: the waits of a connect do not belong here.
+        SendKey(*link, description_.link, kCodeGoOnline);
         return;
     }
     // UTF-8 on every system, as the messages show it; the file is opened from it by
@@ -87,6 +90,17 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     connection_.TakeLinkForUpdate();
     if (connection_.Link() != link) {
         connection_.ReturnLinkFromUpdate();  // a link failure ended the connection meanwhile
+        return;
+    }
+    // rcterm-usb's longer time-outs for the update. A device that refuses them is in no state
+    // to be polled either: the connection ends with the message, and the user may connect again.
+    try {
+        connection_.Procedure()->BeginUpdate(*link);
+    } catch (const FT_Exception& error) {
+        connection_.ReturnLinkFromUpdate();
+        connection_.actCloseExecute();
+        prompts_.ShowError(QString::fromStdString(description_.messageCaption),
+                           QString::fromStdString(error.what()));
         return;
     }
     DisableActions();
@@ -148,6 +162,7 @@ void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const s
                                    {description_.link, description_.update, path,
                                     [path] { return RegularFile::Open(PathFromUtf8(path)); }},
                                    report);
+    connection_.Procedure()->EndUpdate(link);
     task.Synchronize([this] { CleanUp(); });
 }
 

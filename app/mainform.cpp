@@ -85,7 +85,7 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     CreateWindows(usbDevices);
     connection_ = new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(),
-                                        *waitForm_, this);
+                                        *waitForm_, this, usbDevices);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,
                                                        windowThread.Dispatcher());
     connect(actions_->actLoadUpdate, &QAction::triggered, this,

@@ -109,7 +109,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     void CloseOnRequest();
 
     // What the connection and the firmware update show and offer (mainform_link_states.cpp).
-    int ComNumber() const override;
+    LinkTarget Target() const override;
     int BaudIndex() const override;
     QPoint Origin() const override;
     void ShowLinkState(LinkState state) override;

@@ -10,8 +10,11 @@ namespace rcterm {
 
 ConnectionWindow::~ConnectionWindow() = default;
 
-int TForm1::ComNumber() const {
-    return settings_.comNumber;
+LinkTarget TForm1::Target() const {
+    LinkTarget target(settings_.comNumber);
+    target.usbId = settings_.FTDI_ID_String;
+    target.usbIdEnabled = settings_.FTDI_ID_StringEnable;
+    return target;
 }
 
 int TForm1::BaudIndex() const {

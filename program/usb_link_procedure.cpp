@@ -1,7 +1,6 @@
 #include "program/usb_link_procedure.h"
 
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "link/command_frame.h"
@@ -23,10 +22,6 @@ constexpr std::chrono::milliseconds kUpdateTimeouts{3000};
 // The amplifier's USB side needs these pauses around the going-online code.
 constexpr std::chrono::milliseconds kOnlineSettle{1100};
 
-void RealSleep(std::chrono::milliseconds pause) {
-    std::this_thread::sleep_for(pause);
-}
-
 }  // namespace
 
 D2xxLink& UsbLinkOf(Transport& link) {
@@ -37,9 +32,7 @@ D2xxLink& UsbLinkOf(Transport& link) {
 }
 
 UsbLinkProcedure::UsbLinkProcedure(D2xx& devices, Sleep sleep)
-    : devices_(devices),
-      sleep_(sleep ? std::move(sleep) : Sleep(RealSleep)),
-      failureLocation_(kLocUsbOpen) {}
+    : devices_(devices), sleep_(std::move(sleep)), failureLocation_(kLocUsbOpen) {}
 
 ConnectResult UsbLinkProcedure::Connect(const LinkTarget& target, int, ConnectObserver& observer) {
     ConnectResult result;
@@ -117,9 +110,20 @@ void UsbLinkProcedure::RaiseConnectFailure(int status) {
 }
 
 void UsbLinkProcedure::GoOnline(Transport& link) {
-    sleep_(kOnlineSettle);
+    // Disconnecting or closing cuts these waits short, as it does a transfer.
+    if (!Pause(link, kOnlineSettle)) {
+        return;
+    }
     SendKey(link, LinkKind::Usb, kCodeGoOnline);
-    sleep_(kOnlineSettle);
+    Pause(link, kOnlineSettle);
+}
+
+bool UsbLinkProcedure::Pause(Transport& link, std::chrono::milliseconds pause) {
+    if (sleep_) {
+        sleep_(pause);
+        return true;
+    }
+    return UsbLinkOf(link).Pause(pause);
 }
 
 PollOutcome UsbLinkProcedure::Poll(Transport& link, std::span<std::uint8_t, kReplyBufferSize> reply,
@@ -137,7 +141,10 @@ void UsbLinkProcedure::PrepareUpdate(Transport& link) {
 }
 
 bool UsbLinkProcedure::Flash(Transport& link, FlashJob job, FlashReport& report) {
-    return UsbFirmwareFlasher(UsbLinkOf(link), std::move(job), report, sleep_).Run();
+    D2xxLink& usb = UsbLinkOf(link);
+    return UsbFirmwareFlasher(usb, std::move(job), report,
+                              [this, &usb](std::chrono::milliseconds pause) { Pause(usb, pause); })
+        .Run();
 }
 
 void UsbLinkProcedure::BeginUpdate(Transport& link) {

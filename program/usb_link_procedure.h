@@ -18,6 +18,7 @@ class UsbLinkProcedure final : public LinkProcedure {
     using Sleep = std::function<void(std::chrono::milliseconds)>;
 
     // sleep makes the fixed waits (going online, a failed data block); tests pass their own.
+    // Without one the waits run on the link, which cuts them short with its transfers.
     explicit UsbLinkProcedure(D2xx& devices, Sleep sleep = {});
 
     // The baud rate is fixed; the one given is not used.
@@ -36,6 +37,8 @@ class UsbLinkProcedure final : public LinkProcedure {
     void LinkLost(Transport& link) override;
 
   private:
+    // One fixed wait; false when the link cut it short.
+    bool Pause(Transport& link, std::chrono::milliseconds pause);
     // The open device and its configuration; the status of the first call that failed.
     FT_STATUS Configure(FT_HANDLE handle);
 

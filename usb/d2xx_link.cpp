@@ -95,10 +95,7 @@ void D2xxLink::PulseDtr() {
     }
     library_.FT_ClrDtr(handle);
     library_.FT_SetRts(handle);
-    {
-        std::unique_lock lock(pulseMutex_);
-        pulseWake_.wait_for(lock, kPulseLength, [this] { return Cancelled(); });
-    }
+    Pause(kPulseLength);
     // Even a cut-short pulse leaves the lines as connected: the amplifier must not stay off.
     if (Handle() == handle) {
         library_.FT_SetDtr(handle);
@@ -115,6 +112,11 @@ void D2xxLink::SetTimeouts(std::chrono::milliseconds read, std::chrono::millisec
     }
 }
 
+bool D2xxLink::Pause(std::chrono::milliseconds pause) {
+    std::unique_lock lock(waitMutex_);
+    return !waitWake_.wait_for(lock, pause, [this] { return Cancelled(); });
+}
+
 void D2xxLink::CyclePort() {
     if (const FT_HANDLE handle = Handle()) {
         library_.FT_CyclePort(handle);
@@ -123,10 +125,10 @@ void D2xxLink::CyclePort() {
 
 void D2xxLink::CancelTransfers() {
     {
-        const std::lock_guard lock(pulseMutex_);
+        const std::lock_guard lock(waitMutex_);
         cancelled_ = true;
     }
-    pulseWake_.notify_all();
+    waitWake_.notify_all();
 }
 
 void D2xxLink::AllowTransfers() {

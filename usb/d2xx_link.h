@@ -38,6 +38,8 @@ class D2xxLink final : public Transport {
     void PulseDtr() override;
     void SetTimeouts(std::chrono::milliseconds read, std::chrono::milliseconds write,
                      int location = kNoLocation);
+    // A fixed wait of the procedure on this link; cut short like a transfer. False when cut.
+    bool Pause(std::chrono::milliseconds pause);
     // Resets the device's USB port, untested: after a link failure it may come back usable.
     void CyclePort();
 
@@ -55,8 +57,9 @@ class D2xxLink final : public Transport {
     D2xx& library_;
     std::atomic<FT_HANDLE> handle_;
     std::atomic<bool> cancelled_{false};
-    std::mutex pulseMutex_;
-    std::condition_variable pulseWake_;
+    // Wakes the waits of a pulse or of the procedure when transfers are cut short.
+    std::mutex waitMutex_;
+    std::condition_variable waitWake_;
 };
 
 }  // namespace rcterm

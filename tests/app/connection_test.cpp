@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "app/connection_control.h"
+#include "app/expected_picture.h"
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "dialogs/dlg_com_port.h"
 #include "dialogs/wait_form.h"
 #include "display/display_colors.h"
-#include "display/glyph_table.h"
 #include "keys/key_codes.h"
 
 namespace rcterm::test {
@@ -21,30 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// The picture the amplifier's screen should give, drawn here from the glyph table directly.
-QImage ExpectedPicture(const std::array<std::uint8_t, 360>& screen, Rgb paper) {
-    QImage image(244, 68, QImage::Format_RGB888);
-    image.fill(QColor(paper.r, paper.g, paper.b));
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 40; ++c) {
-            const std::uint8_t code = screen[40 * r + c];
-            const bool inverse = (screen[320 + c] >> r) & 1;
-            for (int k = 0; k < 8; ++k) {
-                for (int j = 0; j < 6; ++j) {
-                    const bool ink = ((GlyphTable[code][k] >> (5 - j)) & 1) != inverse;
-                    image.setPixelColor(2 + 6 * c + j, 2 + 8 * r + k,
-                                        ink ? QColor(0, 0, 0) : QColor(paper.r, paper.g, paper.b));
-                }
-            }
-        }
-    }
-    return image;
-}
-
-bool SamePixels(const QImage& a, const QImage& b) {
-    return a.convertToFormat(QImage::Format_RGB888) == b.convertToFormat(QImage::Format_RGB888);
-}
 
 QString Panel(TForm1& form, int index) {
     return form.StatusText(index);

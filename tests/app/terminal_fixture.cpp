@@ -45,7 +45,9 @@ void TerminalFixture::ConnectToSimulator() {
     form_->Settings().comNumber = kSimComNumber;
     form_->Settings().baudIndex = 6;
     form_->RequestConnectNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Online(); }, 5000));
+    // Online shows at once; the going-online code and the poller follow on the connect task.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form_->Connection().Online() && !form_->Connection().Connecting(); }, 5000));
 }
 
 void TerminalFixture::WaitForPolls(std::size_t polls) {
