@@ -11,6 +11,8 @@ namespace {
 constexpr int kPanelGap = 2;
 // Room around a text inside its sunken frame.
 constexpr int kTextMargin = 4;
+// What a status bar keeps above (3) and below (2) the widgets it lays out.
+constexpr int kBarRoom = 5;
 
 }  // namespace
 
@@ -30,6 +32,32 @@ StatusPanels::StatusPanels(const std::vector<StatusPanel>& panels, QWidget* pare
         label->setFixedWidth(std::max(panel.width, needed));
         labels_.push_back(label);
     }
+    MakeRoomInBar();
+}
+
+int StatusPanels::RowHeight() const {
+    int height = fontMetrics().height();
+    for (const QLabel* label : labels_) {
+        height = std::max(height, label->fontMetrics().height() + 2 * label->frameWidth());
+    }
+    return height;
+}
+
+// The window gives its status bar a fixed height made for the usual font. A taller one, the bold
+// face or a substitute with longer descenders, would lose underscores and descenders at the
+// bottom: the bar grows by what it needs, and stays as it was for a font that fits.
+void StatusPanels::MakeRoomInBar() {
+    QWidget* bar = parentWidget();
+    if (bar == nullptr) {
+        return;
+    }
+    const int needed = RowHeight() + kBarRoom;
+    if (bar->maximumHeight() < needed) {
+        bar->setMaximumHeight(needed);
+    }
+    if (bar->minimumHeight() < needed) {
+        bar->setMinimumHeight(needed);
+    }
 }
 
 QString StatusPanels::Text(int index) const {
@@ -47,11 +75,11 @@ QSize StatusPanels::sizeHint() const {
     for (const QLabel* label : labels_) {
         width += label->width() + kPanelGap;
     }
-    return QSize(width, fontMetrics().height() + 4);
+    return QSize(width, RowHeight());
 }
 
 QSize StatusPanels::minimumSizeHint() const {
-    return QSize(0, fontMetrics().height());
+    return QSize(0, RowHeight());
 }
 
 void StatusPanels::resizeEvent(QResizeEvent* event) {

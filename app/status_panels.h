@@ -11,7 +11,8 @@ namespace rcterm {
 
 // The row of panels in the main window's status bar. Each panel keeps its width, at least the
 // width its widest text needs in the font in use; a narrow window cuts the row off at its right
-// edge instead of squeezing the panels over one another.
+// edge instead of squeezing the panels over one another. The row is as tall as the panels' font
+// needs, and it makes its status bar tall enough to hold it.
 class StatusPanels final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +33,9 @@ class StatusPanels final : public QWidget {
 
   private:
     void LayOut();
+    // A panel's height: its font's ascent and descent inside its frame.
+    int RowHeight() const;
+    void MakeRoomInBar();
 
     std::vector<QLabel*> labels_;
 };
