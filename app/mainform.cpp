@@ -119,8 +119,8 @@ void TForm1::CreateStatusBar() {
     bar->setObjectName("StatusBar1");
     bar->setFixedHeight(kStatusBarHeight);
     bar->setSizeGripEnabled(true);
+    // Not in the bar's layout: the row takes the bar's whole height itself.
     panels_ = new StatusPanels(description_.statusPanels, bar);
-    bar->addWidget(panels_, 1);
 }
 
 // The other windows, each created once, in the order the program has always made them: the

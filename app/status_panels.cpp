@@ -1,6 +1,8 @@
 #include "app/status_panels.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QSizeGrip>
 #include <algorithm>
 
 namespace rcterm {
@@ -11,14 +13,15 @@ namespace {
 constexpr int kPanelGap = 2;
 // Room around a text inside its sunken frame.
 constexpr int kTextMargin = 4;
+// The row fills its bar below this gap, whatever a status bar's own layout keeps around the
+// widgets it holds (3 px above, 2 below): in the bar's fixed 19 px the panels' text needs that.
+constexpr int kTopGap = 1;
 
 }  // namespace
 
 StatusPanels::StatusPanels(const std::vector<StatusPanel>& panels, QWidget* parent)
     : QWidget(parent) {
     setObjectName("StatusPanels");
-    // The row takes what the status bar gives it; the panels beyond the right edge are cut off.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (const StatusPanel& panel : panels) {
         auto* label = new QLabel(this);
         label->setAlignment((panel.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -30,6 +33,27 @@ StatusPanels::StatusPanels(const std::vector<StatusPanel>& panels, QWidget* pare
         label->setFixedWidth(std::max(panel.width, needed));
         labels_.push_back(label);
     }
+    if (parent != nullptr) {
+        parent->installEventFilter(this);
+        FillBar();
+    }
+}
+
+bool StatusPanels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        FillBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatusPanels::FillBar() {
+    QWidget* bar = parentWidget();
+    // The size grip keeps its corner; the panels beyond the row's right edge are cut off.
+    int width = bar->width();
+    if (const auto* grip = bar->findChild<QSizeGrip*>(); grip != nullptr && !grip->isHidden()) {
+        width -= grip->sizeHint().width();
+    }
+    setGeometry(0, kTopGap, std::max(width, 0), std::max(bar->height() - kTopGap, 0));
 }
 
 QString StatusPanels::Text(int index) const {

@@ -11,7 +11,8 @@ namespace rcterm {
 
 // The row of panels in the main window's status bar. Each panel keeps its width, at least the
 // width its widest text needs in the font in use; a narrow window cuts the row off at its right
-// edge instead of squeezing the panels over one another.
+// edge instead of squeezing the panels over one another. The row covers its status bar (the parent)
+// but for the size grip, so that the panels' font keeps its descenders in the bar's height.
 class StatusPanels final : public QWidget {
     Q_OBJECT
 
@@ -29,9 +30,12 @@ class StatusPanels final : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void LayOut();
+    // Follows the bar's size.
+    void FillBar();
 
     std::vector<QLabel*> labels_;
 };

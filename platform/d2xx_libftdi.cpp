@@ -57,8 +57,12 @@ FT_STATUS ControlStatus(int result) {
 }  // namespace
 
 // One open device: its own libftdi context, a read side and a write side that two threads may
-// use at once (the poll's reads beside a key's write), and the cancel FT_Close raises.
+// use at once (the poll's reads beside a key's write), the cancel FT_Close raises for good and
+// the one CancelTransfers raises until AllowTransfers.
 struct D2xxLibFtdi::Device {
+    // A read or write in progress lets go, and a new one does not start.
+    bool Stopped() const { return cancelled || transfersCancelled; }
+
     ftdi_context* ftdi = nullptr;  // null once closed; changed only under both locks
     bool usbOpen = true;           // false after a port cycle gave the device up
     std::uint8_t bus = 0;
@@ -67,6 +71,7 @@ struct D2xxLibFtdi::Device {
     std::mutex readLock;
     std::mutex writeLock;
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> transfersCancelled{false};
 };
 
 // One entry of a device listing.
@@ -239,8 +244,9 @@ FT_STATUS D2xxLibFtdi::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t cou
         const PauseClock::TimePoint deadline =
             clock_.Now() + std::chrono::milliseconds(device.readTimeoutMs);
         // The library returns at once with what the chip has buffered, often nothing: poll until
-        // the count is in, the time-out has passed or FT_Close cancels; the bytes so far count.
-        while (*bytesRead < count && !device.cancelled) {
+        // the count is in, the time-out has passed or a cancel comes; the bytes so far count.
+        // The pause is short, so a cancel is seen within one pause and one poll of the chip.
+        while (*bytesRead < count && !device.Stopped()) {
             const int wanted =
                 static_cast<int>(std::min<std::uint32_t>(count - *bytesRead, INT_MAX));
             const int result = api_->ftdi_read_data(device.ftdi, bytes + *bytesRead, wanted);
@@ -266,7 +272,7 @@ FT_STATUS D2xxLibFtdi::FT_Write(FT_HANDLE handle, const void* buffer, std::uint3
     *bytesWritten = 0;
     return OnOpenDevice(handle, &Device::writeLock, [&](Device& device) {
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-        while (*bytesWritten < count && !device.cancelled) {
+        while (*bytesWritten < count && !device.Stopped()) {
             const int piece = static_cast<int>(std::min(count - *bytesWritten, kWritePiece));
             // The library sends the whole piece or fails, a time-out included.
             const int result = api_->ftdi_write_data(device.ftdi, bytes + *bytesWritten, piece);
@@ -454,6 +460,19 @@ FT_STATUS D2xxLibFtdi::FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo*
     }
     *info = infoList_[index];
     return FT_OK;
+}
+
+void D2xxLibFtdi::CancelTransfers(FT_HANDLE handle) {
+    // No device lock: a read in progress holds it until it sees the flag.
+    if (const std::shared_ptr<Device> device = Find(handle)) {
+        device->transfersCancelled = true;
+    }
+}
+
+void D2xxLibFtdi::AllowTransfers(FT_HANDLE handle) {
+    if (const std::shared_ptr<Device> device = Find(handle)) {
+        device->transfersCancelled = false;
+    }
 }
 
 std::unique_ptr<D2xx> MakeLibFtdiD2xx() {

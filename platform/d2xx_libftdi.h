@@ -46,6 +46,8 @@ class D2xxLibFtdi final : public D2xx {
     FT_STATUS FT_CyclePort(FT_HANDLE handle) override;
     FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* deviceCount) override;
     FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo* info) override;
+    void CancelTransfers(FT_HANDLE handle) override;
+    void AllowTransfers(FT_HANDLE handle) override;
 
   private:
     struct Device;

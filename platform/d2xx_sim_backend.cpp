@@ -259,6 +259,18 @@ FT_STATUS D2xxSimBackend::FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceIn
     return FT_OK;
 }
 
+void D2xxSimBackend::CancelTransfers(FT_HANDLE handle) {
+    if (const auto device = Find(handle)) {
+        device->CancelTransfers();
+    }
+}
+
+void D2xxSimBackend::AllowTransfers(FT_HANDLE handle) {
+    if (const auto device = Find(handle)) {
+        device->AllowTransfers();
+    }
+}
+
 std::optional<D2xxTtyDevice::Lines> D2xxSimBackend::LineState(FT_HANDLE handle) const {
     const auto device = Find(handle);
     if (!device) {

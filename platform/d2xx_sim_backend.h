@@ -53,6 +53,8 @@ class D2xxSimBackend final : public D2xx {
     FT_STATUS FT_CyclePort(FT_HANDLE handle) override;
     FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* deviceCount) override;
     FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo* info) override;
+    void CancelTransfers(FT_HANDLE handle) override;
+    void AllowTransfers(FT_HANDLE handle) override;
 
     // The control lines last set on an open handle: the far end of a pseudo-terminal cannot
     // see them. Nothing for a handle that is not open.

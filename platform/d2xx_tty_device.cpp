@@ -379,6 +379,14 @@ FT_STATUS D2xxTtyDevice::CyclePort() {
     return FT_OK;
 }
 
+void D2xxTtyDevice::CancelTransfers() {
+    line_->descriptor.CancelTransfers();
+}
+
+void D2xxTtyDevice::AllowTransfers() {
+    line_->descriptor.AllowTransfers();
+}
+
 FT_STATUS D2xxTtyDevice::Close() {
     {
         const std::lock_guard lock(line_->stateMutex);

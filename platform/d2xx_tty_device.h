@@ -11,8 +11,8 @@ namespace rcterm {
 // One FTDI device served over a tty (the kernel's driver, or the simulator's pseudo-terminal),
 // with the meaning of the D2XX calls: a read returns when its count has arrived or the read
 // time-out has passed, a write gives up after the write time-out, and Close() ends the calls
-// under way on other threads at once. A read or write cut short by Close() reports FT_OK with
-// the bytes it moved, like one that ran into its time-out.
+// under way on other threads at once. A read or write cut short by Close() or CancelTransfers()
+// reports FT_OK with the bytes it moved, like one that ran into its time-out.
 class D2xxTtyDevice {
   public:
     // The line states last asked for: a pseudo-terminal has no modem lines to read back.
@@ -51,6 +51,10 @@ class D2xxTtyDevice {
     // for a moment; every later call but Close() gives FT_IO_ERROR, the device must be opened
     // again (the library's handle is dead after a cycle as well).
     FT_STATUS CyclePort();
+    // Ends the reads and writes under way at once, and makes every later one return at once,
+    // FT_OK with the bytes moved so far, until AllowTransfers. The device stays open.
+    void CancelTransfers();
+    void AllowTransfers();
     // Ends the calls under way at once and releases the tty; later calls give FT_INVALID_HANDLE.
     FT_STATUS Close();
 

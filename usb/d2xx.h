@@ -62,7 +62,7 @@ struct FtDeviceInfo {
 // FT_Read returns when count bytes have arrived or the read time-out has passed, whichever comes
 // first; bytesRead tells how many arrived. FT_Write sends count bytes within the write time-out.
 // Every call may come from any thread; one handle is used by one thread at a time, except that
-// FT_Close may end a read or write in progress on another thread.
+// FT_Close and CancelTransfers may end a read or write in progress on another thread.
 class D2xx {
   public:
     virtual ~D2xx();
@@ -93,6 +93,14 @@ class D2xx {
     virtual FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* deviceCount) = 0;
     // The details of device index of the list the last FT_CreateDeviceInfoList made.
     virtual FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo* info) = 0;
+
+    // Not D2XX calls: the library has no way to end an FT_Read waiting on another thread short
+    // of FT_Close, but stopping the poller must not wait out a read time-out. After
+    // CancelTransfers a read or write in progress on handle, and every later one until
+    // AllowTransfers, returns at once with FT_OK and the bytes moved so far, as a time-out
+    // would. The defaults do nothing: a backend without them ends its calls by their time-outs.
+    virtual void CancelTransfers(FT_HANDLE handle);
+    virtual void AllowTransfers(FT_HANDLE handle);
 };
 
 }  // namespace rcterm

@@ -129,9 +129,16 @@ void D2xxLink::CancelTransfers() {
         cancelled_ = true;
     }
     waitWake_.notify_all();
+    // The read under way waits inside the library: only the library can cut it short.
+    if (const FT_HANDLE handle = Handle()) {
+        library_.CancelTransfers(handle);
+    }
 }
 
 void D2xxLink::AllowTransfers() {
+    if (const FT_HANDLE handle = Handle()) {
+        library_.AllowTransfers(handle);
+    }
     cancelled_ = false;
 }
 

@@ -43,8 +43,8 @@ class D2xxLink final : public Transport {
     // Resets the device's USB port, untested: after a link failure it may come back usable.
     void CyclePort();
 
-    // A read or write already inside the library runs to its own time-out; every later one,
-    // and the wait of a pulse, returns at once until AllowTransfers.
+    // A read or write already inside the library, every later one and the wait of a pulse
+    // return at once until AllowTransfers.
     void CancelTransfers() override;
     void AllowTransfers() override;
     // FT_Close, which also ends a read or write in progress on another thread.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -190,15 +191,20 @@ class FakeLibFtdi final : public LibFtdiApi {
     std::list<FakeContext> contexts_;
 };
 
-// Time that moves only by the pauses of the read loop, which it counts.
+// Time that moves only by the pauses of the read loop, which it counts; atPause, when set, runs
+// in each pause with its number, as another thread would act while the reader waits.
 class FakeClock final : public PauseClock {
   public:
     TimePoint Now() override { return now_; }
     void Pause(std::chrono::milliseconds duration) override {
         now_ += duration;
         ++pauses;
+        if (atPause) {
+            atPause(pauses);
+        }
     }
     int pauses = 0;
+    std::function<void(int)> atPause;
 
   private:
     TimePoint now_{};
@@ -451,6 +457,44 @@ TEST_F(D2xxLibFtdiTest, CloseEndsAReadInProgressOnAnotherThread) {
     std::uint8_t byte = 0;
     EXPECT_EQ(backend.FT_Read(handle, &byte, 1, &got), FT_INVALID_HANDLE);
     EXPECT_EQ(backend.FT_Close(handle), FT_INVALID_HANDLE);
+}
+
+// Stopping the poller cuts short a read on a silent line: it ends within one pause of the
+// cancel, with the bytes so far; later transfers do not reach the chip until AllowTransfers,
+// and the device stays open.
+TEST_F(D2xxLibFtdiTest, CancelEndsAReadInProgressAndHoldsTransfersBackUntilAllowed) {
+    const FT_HANDLE handle = OpenFirst();
+    lib->reads = {std::string("\xAA")};
+    clock.atPause = [&](int pause) {
+        if (pause == 5) {
+            d2xx->CancelTransfers(handle);
+        }
+    };
+    std::uint8_t buffer[3] = {};
+    std::uint32_t got = 0;
+    EXPECT_EQ(d2xx->FT_Read(handle, buffer, 3, &got), FT_OK);
+    EXPECT_EQ(got, 1U);
+    EXPECT_EQ(clock.pauses, 5) << "the read ran on after the cancel";
+    EXPECT_EQ(lib->Count("read"), 1 + 5);
+
+    lib->reads = {std::string("\xAA\xAA\xAA")};
+    EXPECT_EQ(d2xx->FT_Read(handle, buffer, 3, &got), FT_OK);
+    EXPECT_EQ(got, 0U);
+    std::uint32_t written = 1;
+    EXPECT_EQ(d2xx->FT_Write(handle, buffer, 3, &written), FT_OK);
+    EXPECT_EQ(written, 0U);
+    EXPECT_EQ(lib->Count("read"), 6);
+    EXPECT_EQ(lib->Count("write 3"), 0);
+
+    d2xx->AllowTransfers(handle);
+    EXPECT_EQ(d2xx->FT_Read(handle, buffer, 3, &got), FT_OK);
+    EXPECT_EQ(got, 3U);
+    EXPECT_EQ(d2xx->FT_Read(handle, buffer, 3, &got), FT_OK);
+    EXPECT_EQ(got, 0U);
+    EXPECT_EQ(clock.pauses, 5 + 1200) << "the read waits its whole time-out again";
+    EXPECT_EQ(d2xx->FT_Write(handle, buffer, 3, &written), FT_OK);
+    EXPECT_EQ(written, 3U);
+    EXPECT_EQ(lib->Count("usb_close"), 0);
 }
 
 TEST_F(D2xxLibFtdiTest, PortCycleResetsTheUsbPortAndLeavesTheHandleForClose) {

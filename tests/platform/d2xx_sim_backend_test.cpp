@@ -3,20 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "platform/system_d2xx.h"
 #include "sim/amp_simulator.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "usb/d2xx_link.h"
 
 namespace rcterm {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
+
+// Far below the 1200 ms read time-out that a cut-short read would otherwise wait out, and
+// generous for a loaded machine.
+constexpr auto kPromptly = 600ms;
 
 const Bytes kUsbPoll = {0x55, 0x55, 0x55, 0x55, 0x55, 0x01, 0x80, 0x80};
 
@@ -131,6 +140,89 @@ TEST_F(D2xxSimBackendTest, TellsTheLineStatesOfAnOpenHandle) {
     EXPECT_TRUE(lines->rts);
     ASSERT_EQ(backend_.FT_Close(handle), FT_OK);
     EXPECT_FALSE(backend_.LineState(handle).has_value());
+}
+
+// What one read of the three sync bytes brought, and how long it took.
+struct TimedRead {
+    FT_STATUS status = FT_OTHER_ERROR;
+    std::uint32_t got = 99;
+    Clock::duration took{};
+};
+
+TimedRead ReadSync(D2xx& d2xx, FT_HANDLE handle) {
+    TimedRead read;
+    std::array<std::uint8_t, 3> sync{};
+    const auto start = Clock::now();
+    read.status = d2xx.FT_Read(handle, sync.data(), 3, &read.got);
+    read.took = Clock::now() - start;
+    return read;
+}
+
+// Stopping the poller while it waits on a silent amplifier: the read in progress ends long
+// before its time-out, later transfers return at once, and after AllowTransfers a read waits
+// for the line again.
+TEST_F(D2xxSimBackendTest, CancelEndsAReadInProgressUntilTransfersAreAllowed) {
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(backend_.FT_Open(0, &handle), FT_OK);
+    ASSERT_EQ(backend_.FT_SetTimeouts(handle, 1200, 1200), FT_OK);
+    first_.setReplyFault({sim::ReplyFault::Silence});
+    std::uint32_t moved = 0;
+    ASSERT_EQ(backend_.FT_Write(handle, kUsbPoll.data(), 8, &moved), FT_OK);
+    auto inProgress = std::async(std::launch::async, [&] { return ReadSync(backend_, handle); });
+    ASSERT_EQ(inProgress.wait_for(200ms), std::future_status::timeout);
+    const auto cancelled = Clock::now();
+    backend_.CancelTransfers(handle);
+    ASSERT_EQ(inProgress.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(Clock::now() - cancelled, kPromptly);
+    const TimedRead cut = inProgress.get();
+    EXPECT_EQ(cut.status, FT_OK);
+    EXPECT_EQ(cut.got, 0u);
+
+    const TimedRead later = ReadSync(backend_, handle);
+    EXPECT_EQ(later.status, FT_OK);
+    EXPECT_LT(later.took, kPromptly);
+    moved = 99;
+    EXPECT_EQ(backend_.FT_Write(handle, kUsbPoll.data(), 8, &moved), FT_OK);
+    EXPECT_EQ(moved, 0u);
+
+    backend_.AllowTransfers(handle);
+    ASSERT_EQ(backend_.FT_SetTimeouts(handle, 300, 300), FT_OK);
+    const TimedRead waited = ReadSync(backend_, handle);
+    EXPECT_EQ(waited.status, FT_OK);
+    EXPECT_EQ(waited.got, 0u);
+    EXPECT_GE(waited.took, 290ms) << "the read did not wait for the line again";
+    first_.setReplyFault({sim::ReplyFault::None});
+    EXPECT_EQ(Answerer(handle), &first_);
+    EXPECT_EQ(backend_.FT_Close(handle), FT_OK);
+}
+
+// Disconnect while the poller reads: the link hands the cancel to the device, so the read ends
+// at once, and once allowed again the link polls as before.
+TEST_F(D2xxSimBackendTest, LinkCancelReachesTheReadInsideTheBackend) {
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(backend_.FT_Open(0, &handle), FT_OK);
+    D2xxLink link(backend_, handle);
+    link.SetTimeouts(1200ms, 1200ms);
+    first_.setReplyFault({sim::ReplyFault::Silence});
+    link.LinkWrite(kUsbPoll.data(), kUsbPoll.size(), 1265);
+    auto inProgress = std::async(std::launch::async, [&] {
+        std::array<std::uint8_t, 3> sync{};
+        return link.LinkRead(sync.data(), sync.size(), 1280).count;
+    });
+    ASSERT_EQ(inProgress.wait_for(200ms), std::future_status::timeout);
+    const auto cancelled = Clock::now();
+    link.CancelTransfers();
+    ASSERT_EQ(inProgress.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(Clock::now() - cancelled, kPromptly);
+    EXPECT_EQ(inProgress.get(), 0u);
+
+    link.AllowTransfers();
+    first_.setReplyFault({sim::ReplyFault::None});
+    link.PurgeLink(1264);
+    link.LinkWrite(kUsbPoll.data(), kUsbPoll.size(), 1265);
+    std::array<std::uint8_t, 3> sync{};
+    EXPECT_EQ(link.LinkRead(sync.data(), sync.size(), 1280).count, 3u);
+    EXPECT_EQ(sync, (std::array<std::uint8_t, 3>{0xAA, 0xAA, 0xAA}));
 }
 
 TEST_F(D2xxSimBackendTest, SystemBackendIsTheSimulationWhenTheVariableIsSet) {

@@ -182,6 +182,31 @@ TEST(D2xxTtyWrite, StuckWriteGivesUpAfterTheWriteTimeOut) {
     EXPECT_LT(elapsed, 400ms + kPromptly);
 }
 
+// A poll frame stuck on the line while the poller is stopped: the write ends at once instead of
+// after its time-out, and so does every later one until the transfers are allowed again.
+TEST(D2xxTtyWrite, CancelEndsAStuckWriteUntilTransfersAreAllowed) {
+    StuckLine line;
+    ASSERT_EQ(line.device->SetTimeouts(1200, 3000), FT_OK);
+    auto write = std::async(std::launch::async, [&] {
+        std::uint32_t written = 99;
+        const FT_STATUS status = line.device->Write(kUsbPoll.data(), 8, &written);
+        return std::pair(status, written);
+    });
+    ASSERT_EQ(write.wait_for(300ms), std::future_status::timeout);
+    const auto start = Clock::now();
+    line.device->CancelTransfers();
+    ASSERT_EQ(write.wait_for(kPromptly), std::future_status::ready);
+    EXPECT_LT(Clock::now() - start, kPromptly);
+    EXPECT_EQ(write.get(), std::pair(FT_OK, 0u));
+    std::uint32_t written = 99;
+    EXPECT_EQ(line.device->Write(kUsbPoll.data(), 8, &written), FT_OK);
+    EXPECT_EQ(written, 0u);
+
+    line.device->AllowTransfers();
+    EXPECT_EQ(line.device->Write(kUsbPoll.data(), 8, &written), FT_OK);
+    EXPECT_EQ(written, 8u);
+}
+
 // A pseudo-terminal has no modem lines: the device keeps what was asked, starting low, since
 // DTR is the amplifier's power-on line.
 TEST(D2xxTtyLines, LineStatesFollowTheCallsAndStartLow) {

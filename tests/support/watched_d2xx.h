@@ -56,6 +56,8 @@ class WatchedD2xx final : public D2xx {
     FT_STATUS FT_CyclePort(FT_HANDLE handle) override;
     FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* deviceCount) override;
     FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, FtDeviceInfo* info) override;
+    void CancelTransfers(FT_HANDLE handle) override { inner_.CancelTransfers(handle); }
+    void AllowTransfers(FT_HANDLE handle) override { inner_.AllowTransfers(handle); }
 
   private:
     // Records the call and makes it unless a failure is set for it.
