@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system_d2xx.h"
@@ -22,6 +25,7 @@ namespace rcterm {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using test::FakeLibFtdi;
 using test::FakeUsb;
@@ -148,6 +152,31 @@ TEST_F(D2xxSystemBackendTest, ADeviceLibusbMayNotOpenIsServedByItsTty) {
     EXPECT_EQ(backend_->FT_Write(again, kUsbPoll.data(), 8, &moved), FT_IO_ERROR);
     EXPECT_EQ(backend_->FT_Close(again), FT_OK);
     EXPECT_EQ(lib_->LiveContexts(), 0);
+}
+
+// Disconnecting while the poller waits for a reply: the close ends the read at once.
+TEST_F(D2xxSystemBackendTest, CloseEndsAReadOnTheTtyInProgressOnAnotherThread) {
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(backend_->FT_Open(0, &handle), FT_OK);
+    ASSERT_EQ(backend_->FT_SetTimeouts(handle, 30000, 1200), FT_OK);
+    FT_STATUS readStatus = FT_OTHER_ERROR;
+    std::uint32_t got = 99;
+    std::atomic<bool> reading{false};
+    std::thread reader([&] {
+        std::array<std::uint8_t, 3> sync{};
+        reading = true;
+        readStatus = backend_->FT_Read(handle, sync.data(), 3, &got);
+    });
+    while (!reading) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(200ms);  // the reader is waiting on the silent line by now
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(backend_->FT_Close(handle), FT_OK);
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // far below the 30 s time-out
+    EXPECT_EQ(readStatus, FT_OK);
+    EXPECT_EQ(got, 0u);
 }
 
 // libftdi's other refusal for want of access: the kernel's driver could not be detached.
