@@ -21,6 +21,10 @@ constexpr std::uint32_t kWritePiece = 512;
 
 // D2XX flag of FtDeviceInfo::flags: the device is open already (here, or not ours to open).
 constexpr std::uint32_t kFlagOpened = 1;
+// ftdi_usb_open_dev's refusals for want of access: libusb_open() failed (no write access to
+// the device node), and "inappropriate permissions on device!".
+constexpr int kOpenFailed = -4;
+constexpr int kNoPermission = -8;
 // D2XX flow-control words, which are also the chip's.
 constexpr std::uint16_t kFlowRtsCts = 0x0100;
 constexpr std::uint16_t kFlowDtrDsr = 0x0200;
@@ -116,13 +120,16 @@ FT_STATUS D2xxLibFtdi::List(ftdi_context* ftdi, bool withStrings, std::vector<Li
 }
 
 FT_STATUS D2xxLibFtdi::OpenListed(ftdi_context* ftdi, std::vector<FtdiUsbDevice>* devices,
-                                  std::size_t chosen, FT_HANDLE* handle) {
+                                  std::size_t chosen, FT_HANDLE* handle, bool* accessDenied) {
     const FtdiUsbDevice usb = (*devices)[chosen];
     const int result = api_->ftdi_usb_open_dev(ftdi, usb.device);
     api_->ftdi_list_free(devices);
     if (result < 0) {
         // Denied access, claimed by another program or gone: the device is there but not ours.
         api_->ftdi_free(ftdi);
+        if (accessDenied != nullptr) {
+            *accessDenied = result == kOpenFailed || result == kNoPermission;
+        }
         return FT_DEVICE_NOT_OPENED;
     }
     auto device = std::make_shared<Device>();
@@ -135,14 +142,21 @@ FT_STATUS D2xxLibFtdi::OpenListed(ftdi_context* ftdi, std::vector<FtdiUsbDevice>
     return FT_OK;
 }
 
+ftdi_context* D2xxLibFtdi::NewContext() {
+    ftdi_context* ftdi = api_->ftdi_new();
+    if (ftdi != nullptr) {
+        // Without this the kernel's tty of the device stays gone until it is plugged in again.
+        api_->ftdi_set_module_detach_mode(ftdi, FtdiDetachMode::AutoDetachReattachSioModule);
+    }
+    return ftdi;
+}
+
 FT_STATUS D2xxLibFtdi::FT_Open(int deviceNumber, FT_HANDLE* handle) {
     *handle = nullptr;
-    ftdi_context* ftdi = api_->ftdi_new();
+    ftdi_context* ftdi = NewContext();
     if (ftdi == nullptr) {
         return FT_DEVICE_NOT_FOUND;  // libusb could not start: no USB device is reachable
     }
-    // Without this the kernel's tty of the device stays gone until it is plugged in again.
-    api_->ftdi_set_module_detach_mode(ftdi, FtdiDetachMode::AutoDetachReattachSioModule);
     std::vector<FtdiUsbDevice> devices;
     std::vector<Listed> listed;
     const FT_STATUS status = List(ftdi, false, &listed, &devices);
@@ -161,11 +175,10 @@ FT_STATUS D2xxLibFtdi::FT_OpenEx(const std::string& serialNumber, std::uint32_t 
     if (flags != FT_OPEN_BY_SERIAL_NUMBER) {
         return FT_INVALID_PARAMETER;
     }
-    ftdi_context* ftdi = api_->ftdi_new();
+    ftdi_context* ftdi = NewContext();
     if (ftdi == nullptr) {
         return FT_DEVICE_NOT_FOUND;
     }
-    api_->ftdi_set_module_detach_mode(ftdi, FtdiDetachMode::AutoDetachReattachSioModule);
     std::vector<FtdiUsbDevice> devices;
     std::vector<Listed> listed;
     FT_STATUS status = List(ftdi, true, &listed, &devices);
@@ -184,6 +197,28 @@ FT_STATUS D2xxLibFtdi::FT_OpenEx(const std::string& serialNumber, std::uint32_t 
     api_->ftdi_list_free(&devices);
     api_->ftdi_free(ftdi);
     return status;
+}
+
+FT_STATUS D2xxLibFtdi::OpenAt(UsbPlace place, FT_HANDLE* handle, bool* accessDenied) {
+    *handle = nullptr;
+    *accessDenied = false;
+    ftdi_context* ftdi = NewContext();
+    if (ftdi == nullptr) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    std::vector<FtdiUsbDevice> devices;
+    std::vector<Listed> listed;
+    const FT_STATUS status = List(ftdi, false, &listed, &devices);
+    if (status == FT_OK) {
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].bus == place.bus && devices[i].address == place.address) {
+                return OpenListed(ftdi, &devices, i, handle, accessDenied);
+            }
+        }
+    }
+    api_->ftdi_list_free(&devices);
+    api_->ftdi_free(ftdi);
+    return status != FT_OK ? status : FT_DEVICE_NOT_FOUND;  // unplugged meanwhile
 }
 
 std::shared_ptr<D2xxLibFtdi::Device> D2xxLibFtdi::Find(FT_HANDLE handle) {
@@ -411,40 +446,52 @@ FT_STATUS D2xxLibFtdi::FT_CyclePort(FT_HANDLE handle) {
     return result == 0 || result == kLibusbErrorNotFound ? FT_OK : FT_IO_ERROR;
 }
 
-FT_STATUS D2xxLibFtdi::FT_CreateDeviceInfoList(std::uint32_t* deviceCount) {
-    *deviceCount = 0;
-    std::vector<FtDeviceInfo> infos;
+FT_STATUS D2xxLibFtdi::ListUsb(bool withStrings, std::vector<UsbListing>* listing) {
+    listing->clear();
     FT_STATUS status = FT_DEVICE_NOT_FOUND;
     if (ftdi_context* ftdi = api_->ftdi_new()) {
         std::vector<FtdiUsbDevice> devices;
         std::vector<Listed> listed;
-        status = List(ftdi, true, &listed, &devices);
+        status = List(ftdi, withStrings, &listed, &devices);
         for (std::size_t i = 0; i < devices.size(); ++i) {
-            FtDeviceInfo info;
+            UsbListing entry;
+            entry.place = {devices[i].bus, devices[i].address};
+            entry.readable = listed[i].stringsRead;
+            FtDeviceInfo& info = entry.info;
             info.type = DeviceType(devices[i].bcdDevice);
             info.id = (static_cast<std::uint32_t>(devices[i].vendor) << 16) | devices[i].product;
             info.location = (static_cast<std::uint32_t>(devices[i].bus) << 8) | devices[i].address;
             if (listed[i].stringsRead) {
                 info.serialNumber = listed[i].serialNumber;
                 info.description = listed[i].description;
-            } else {
+            } else if (withStrings) {
                 info.flags |= kFlagOpened;  // no access: as good as open elsewhere
             }
-            infos.push_back(std::move(info));
+            listing->push_back(std::move(entry));
         }
         api_->ftdi_list_free(&devices);
         api_->ftdi_free(ftdi);
     }
     std::lock_guard lock(mutex_);
-    for (FtDeviceInfo& info : infos) {
+    for (UsbListing& entry : *listing) {
         for (const auto& [handle, device] : open_) {
-            if ((static_cast<std::uint32_t>(device->bus) << 8 | device->address) == info.location) {
-                info.flags |= kFlagOpened;
-                info.handle = handle;
+            if (UsbPlace{device->bus, device->address} == entry.place) {
+                entry.info.flags |= kFlagOpened;
+                entry.info.handle = handle;
             }
         }
     }
-    infoList_ = std::move(infos);
+    return status;
+}
+
+FT_STATUS D2xxLibFtdi::FT_CreateDeviceInfoList(std::uint32_t* deviceCount) {
+    std::vector<UsbListing> listing;
+    const FT_STATUS status = ListUsb(true, &listing);
+    std::lock_guard lock(mutex_);
+    infoList_.clear();
+    for (UsbListing& entry : listing) {
+        infoList_.push_back(std::move(entry.info));
+    }
     listMade_ = true;
     *deviceCount = static_cast<std::uint32_t>(infoList_.size());
     return status;

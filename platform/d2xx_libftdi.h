@@ -12,6 +12,20 @@
 
 namespace rcterm {
 
+// Where libusb finds a device: its bus number and address, which sysfs gives its tty as well.
+struct UsbPlace {
+    std::uint8_t bus = 0;
+    std::uint8_t address = 0;
+    bool operator==(const UsbPlace&) const = default;
+};
+
+// One attached device as libusb lists it.
+struct UsbListing {
+    UsbPlace place;
+    bool readable = false;  // libusb read its strings; false also when they were not asked for
+    FtDeviceInfo info;      // as FT_GetDeviceInfoDetail tells it
+};
+
 // The D2XX calls over libftdi1 for real FTDI devices: every device of FTDI's vendor id, in the
 // order libusb lists them. Opening hands the kernel's ftdi_sio driver the device back on close.
 class D2xxLibFtdi final : public D2xx {
@@ -49,6 +63,13 @@ class D2xxLibFtdi final : public D2xx {
     void CancelTransfers(FT_HANDLE handle) override;
     void AllowTransfers(FT_HANDLE handle) override;
 
+    // For a backend that serves the devices libusb may not open some other way: the attached
+    // devices in libusb's order (strings only when wanted: reading them opens each device for a
+    // moment), and an open of one of them by its place that tells whether libusb was refused
+    // access to the device's node.
+    FT_STATUS ListUsb(bool withStrings, std::vector<UsbListing>* listing);
+    FT_STATUS OpenAt(UsbPlace place, FT_HANDLE* handle, bool* accessDenied);
+
   private:
     struct Device;
     struct Listed;
@@ -56,9 +77,13 @@ class D2xxLibFtdi final : public D2xx {
     // Lists the attached devices on ftdi's context; serial numbers only when wanted.
     FT_STATUS List(ftdi_context* ftdi, bool withStrings, std::vector<Listed>* listed,
                    std::vector<FtdiUsbDevice>* devices);
-    // Opens devices[chosen] of a List on ftdi and hands out its handle; frees ftdi on failure.
+    // Opens devices[chosen] of a List on ftdi and hands out its handle; frees ftdi on failure,
+    // and then tells, when asked, whether libusb was refused access.
     FT_STATUS OpenListed(ftdi_context* ftdi, std::vector<FtdiUsbDevice>* devices,
-                         std::size_t chosen, FT_HANDLE* handle);
+                         std::size_t chosen, FT_HANDLE* handle, bool* accessDenied = nullptr);
+    // A fresh context that hands the kernel's driver the device back on close; null when
+    // libusb cannot start.
+    ftdi_context* NewContext();
     std::shared_ptr<Device> Find(FT_HANDLE handle);
     // One call on an open device under the lock of one of its sides: a closed handle is
     // invalid, a device that a port cycle gave up fails as I/O.

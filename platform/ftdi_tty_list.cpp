@@ -33,7 +33,7 @@ unsigned TtyNumber(const std::string& name) {
 
 }  // namespace
 
-std::vector<FtdiTty> ListFtdiTtys(const std::string& sysfsRoot) {
+std::vector<FtdiTty> ListFtdiTtys(const std::string& sysfsRoot, const std::string& deviceFolder) {
     std::vector<FtdiTty> ttys;
     std::error_code ec;
     const fs::path folder = fs::path(sysfsRoot) / "bus" / "usb-serial" / "devices";
@@ -52,7 +52,7 @@ std::vector<FtdiTty> ListFtdiTtys(const std::string& sysfsRoot) {
         }
         FtdiTty tty;
         tty.ttyName = entry.path().filename().string();
-        tty.devicePath = "/dev/" + tty.ttyName;
+        tty.devicePath = (fs::path(deviceFolder) / tty.ttyName).string();
         tty.serialNumber = ReadSysfsAttribute(usb / "serial");
         tty.description = ReadSysfsAttribute(usb / "product");
         tty.product = static_cast<std::uint16_t>(ReadNumber(usb / "idProduct", 16));

@@ -9,7 +9,7 @@ namespace rcterm {
 // An FTDI device (vendor 0403) that the kernel's ftdi_sio driver serves as a tty.
 struct FtdiTty {
     std::string ttyName;     // "ttyUSB0"
-    std::string devicePath;  // "/dev/ttyUSB0"
+    std::string devicePath;  // "/dev/ttyUSB0": the node in the device folder
     std::string serialNumber;
     std::string description;  // the USB product string, e.g. "FT232R USB UART"
     std::uint16_t product = 0;
@@ -19,7 +19,9 @@ struct FtdiTty {
 };
 
 // The FTDI ttys of sysfs (sysfsRoot/bus/usb-serial/devices/ttyUSB*), in the order of their
-// numbers; what libusb cannot read for lack of access, sysfs tells anybody.
-std::vector<FtdiTty> ListFtdiTtys(const std::string& sysfsRoot = "/sys");
+// numbers, with their device nodes in deviceFolder; what libusb cannot read for lack of access,
+// sysfs tells anybody.
+std::vector<FtdiTty> ListFtdiTtys(const std::string& sysfsRoot = "/sys",
+                                  const std::string& deviceFolder = "/dev");
 
 }  // namespace rcterm

@@ -4,6 +4,7 @@
 
 #include "platform/d2xx_libftdi.h"
 #include "platform/d2xx_sim_backend.h"
+#include "platform/d2xx_system_backend.h"
 
 namespace rcterm {
 
@@ -16,7 +17,7 @@ std::unique_ptr<D2xx> MakeSystemD2xx() {
     if (folder != nullptr && *folder != '\0') {
         return MakeSimulatedD2xx(folder);
     }
-    return MakeLibFtdiD2xx();
+    return std::make_unique<D2xxSystemBackend>(std::make_unique<D2xxLibFtdi>(MakeLibFtdiApi()));
 }
 
 }  // namespace rcterm

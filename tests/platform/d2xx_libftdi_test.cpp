@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/fake_libftdi.h"
+
 namespace rcterm {
 namespace {
 
@@ -21,175 +23,9 @@ using namespace std::chrono_literals;
 constexpr int kLibusbErrorIo = -1;
 constexpr int kLibusbErrorNoDevice = -4;
 
-// One attached device as the fake library shows it.
-struct FakeUsb {
-    std::string serial;
-    std::string description = "FT232R USB UART";
-    std::uint16_t product = 0x6001;
-    bool stringsReadable = true;  // false: no access to the device node
-    int openResult = 0;           // ftdi_usb_open_dev's result
-};
-
-struct FakeContext {
-    int detachMode = 0;  // libftdi's default: detach and never give back
-    bool open = false;
-};
-
-// A read of the script: bytes the chip delivers, or a return code (0: nothing buffered).
-using ReadStep = std::variant<std::string, int>;
-
-// The library and its chips in memory: records every call, answers reads from a script and
-// returns nothing once the script is used up.
-class FakeLibFtdi final : public LibFtdiApi {
-  public:
-    std::vector<FakeUsb> devices;
-    std::deque<ReadStep> reads;
-    bool newFails = false;
-    int writeResult = 0;  // 0: the piece is sent
-    int controlResult = 0;
-
-    std::vector<std::string> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    int Count(const std::string& call) {
-        const auto all = Calls();
-        return static_cast<int>(std::count(all.begin(), all.end(), call));
-    }
-    int LiveContexts() {
-        std::lock_guard lock(mutex_);
-        return static_cast<int>(contexts_.size());
-    }
-
-    ftdi_context* ftdi_new() override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back("new");
-        if (newFails) {
-            return nullptr;
-        }
-        contexts_.emplace_back();
-        return reinterpret_cast<ftdi_context*>(&contexts_.back());
-    }
-    void ftdi_free(ftdi_context* ftdi) override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back("free");
-        contexts_.remove_if([&](const FakeContext& c) { return &c == Context(ftdi); });
-    }
-    void ftdi_set_module_detach_mode(ftdi_context* ftdi, FtdiDetachMode mode) override {
-        Context(ftdi)->detachMode = static_cast<int>(mode);
-        Record("detach " + std::to_string(static_cast<int>(mode)));
-    }
-    void ftdi_set_usb_write_timeout(ftdi_context*, int milliseconds) override {
-        Record("write timeout " + std::to_string(milliseconds));
-    }
-    int ftdi_usb_find_all(ftdi_context*, std::vector<FtdiUsbDevice>* list, int vendor,
-                          int product) override {
-        Record("find_all " + std::to_string(vendor) + " " + std::to_string(product));
-        list->clear();
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            FtdiUsbDevice device;
-            device.device = reinterpret_cast<libusb_device*>(&devices[i]);
-            device.vendor = 0x0403;
-            device.product = devices[i].product;
-            device.bcdDevice = 0x600;
-            device.bus = 1;
-            device.address = static_cast<std::uint8_t>(10 + i);
-            list->push_back(device);
-        }
-        return static_cast<int>(list->size());
-    }
-    void ftdi_list_free(std::vector<FtdiUsbDevice>* list) override { list->clear(); }
-    int ftdi_usb_get_strings(ftdi_context*, libusb_device* device, std::string* description,
-                             std::string* serial) override {
-        const FakeUsb& usb = *reinterpret_cast<FakeUsb*>(device);
-        if (!usb.stringsReadable) {
-            return -4;  // libusb_open() failed
-        }
-        *description = usb.description;
-        *serial = usb.serial;
-        return 0;
-    }
-    int ftdi_usb_open_dev(ftdi_context* ftdi, libusb_device* device) override {
-        const FakeUsb& usb = *reinterpret_cast<FakeUsb*>(device);
-        Record("open_dev " + usb.serial + " detach " + std::to_string(Context(ftdi)->detachMode));
-        Context(ftdi)->open = usb.openResult == 0;
-        return usb.openResult;
-    }
-    int ftdi_usb_close(ftdi_context* ftdi) override {
-        Context(ftdi)->open = false;
-        return Record("usb_close");
-    }
-    int ftdi_usb_reset(ftdi_context*) override { return Record("usb_reset"); }
-    int ftdi_tciflush(ftdi_context*) override { return Record("tciflush"); }
-    int ftdi_tcoflush(ftdi_context*) override { return Record("tcoflush"); }
-    int ftdi_tcioflush(ftdi_context*) override { return Record("tcioflush"); }
-    int ftdi_set_baudrate(ftdi_context*, int baudrate) override {
-        return Record("baudrate " + std::to_string(baudrate));
-    }
-    int ftdi_set_line_property(ftdi_context*, int bits, int stopBits, int parity) override {
-        return Record("line " + std::to_string(bits) + " " + std::to_string(stopBits) + " " +
-                      std::to_string(parity));
-    }
-    int ftdi_setflowctrl(ftdi_context*, int flowControl) override {
-        return Record("flow " + std::to_string(flowControl));
-    }
-    int ftdi_setdtr(ftdi_context*, int state) override {
-        return Record("dtr " + std::to_string(state));
-    }
-    int ftdi_setrts(ftdi_context*, int state) override {
-        return Record("rts " + std::to_string(state));
-    }
-    int ftdi_read_data(ftdi_context* ftdi, std::uint8_t* buffer, int size) override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back("read");
-        if (++readCalls_ > kReadLimit) {
-            return -1;  // a loop that never pauses fails here instead of hanging the test
-        }
-        if (!Context(ftdi)->open) {
-            return -666;  // the library's "USB device unavailable"
-        }
-        if (reads.empty()) {
-            return 0;
-        }
-        ReadStep& step = reads.front();
-        if (const int* code = std::get_if<int>(&step)) {
-            const int result = *code;
-            reads.pop_front();
-            return result;
-        }
-        std::string& bytes = std::get<std::string>(step);
-        const int n = std::min(size, static_cast<int>(bytes.size()));
-        std::copy_n(bytes.begin(), n, buffer);
-        bytes.erase(0, static_cast<std::size_t>(n));
-        if (bytes.empty()) {
-            reads.pop_front();
-        }
-        return n;
-    }
-    int ftdi_write_data(ftdi_context*, const std::uint8_t*, int size) override {
-        Record("write " + std::to_string(size));
-        return writeResult < 0 ? writeResult : size;
-    }
-    int libusb_reset_device(ftdi_context*) override {
-        Record("libusb_reset_device");
-        return kLibusbErrorNotFound;  // the device re-enumerates
-    }
-
-  private:
-    static FakeContext* Context(ftdi_context* ftdi) { return reinterpret_cast<FakeContext*>(ftdi); }
-    int Record(const std::string& call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
-        return controlResult;
-    }
-
-    static constexpr int kReadLimit = 100000;
-
-    std::mutex mutex_;
-    int readCalls_ = 0;
-    std::vector<std::string> calls_;
-    std::list<FakeContext> contexts_;
-};
+using test::FakeLibFtdi;
+using test::FakeUsb;
+using test::ReadStep;
 
 // Time that moves only by the pauses of the read loop, which it counts; atPause, when set, runs
 // in each pause with its number, as another thread would act while the reader waits.

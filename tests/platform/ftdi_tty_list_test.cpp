@@ -2,53 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "support/fake_sysfs.h"
 #include "support/temp_folder.h"
 
 namespace rcterm {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A sysfs tree as the kernel lays it out for USB serial adapters.
-class FakeSysfs {
-  public:
-    FakeSysfs() {
-        fs::create_directories(folder_.Path() / "bus/usb-serial/devices");
-        fs::create_directories(folder_.Path() / "bus/usb-serial/drivers/ftdi_sio");
-        fs::create_directories(folder_.Path() / "bus/usb-serial/drivers/pl2303");
-    }
-
-    std::string Root() const { return folder_.Path().string(); }
-
-    // A USB device at port usbPort with one interface whose serial port is tty.
-    void AddAdapter(const std::string& usbPort, const std::string& tty, const std::string& driver,
-                    const std::string& vendor, const std::string& serial, int devnum) {
-        const fs::path usb = folder_.Path() / "devices/pci0000:00/usb1" / usbPort;
-        const fs::path port = usb / (usbPort + ":1.0") / tty;
-        fs::create_directories(port);
-        Write(usb / "idVendor", vendor + "\n");
-        Write(usb / "idProduct", "6001\n");
-        Write(usb / "product", "FT232R USB UART\n");
-        Write(usb / "busnum", "1\n");
-        Write(usb / "devnum", std::to_string(devnum) + "\n");
-        if (!serial.empty()) {
-            Write(usb / "serial", serial + "\n");
-        }
-        fs::create_symlink(folder_.Path() / "bus/usb-serial/drivers" / driver, port / "driver");
-        fs::create_symlink(port, folder_.Path() / "bus/usb-serial/devices" / tty);
-    }
-
-  private:
-    static void Write(const fs::path& file, const std::string& text) {
-        std::ofstream(file) << text;
-    }
-
-    test::TempFolder folder_{"rcterm-sysfs"};
-};
+using test::FakeSysfs;
 
 TEST(FtdiTtyListTest, ListsTheFtdiTtysInTheOrderOfTheirNumbers) {
     FakeSysfs sysfs;
@@ -71,6 +33,7 @@ TEST(FtdiTtyListTest, ListsTheFtdiTtysInTheOrderOfTheirNumbers) {
     EXPECT_EQ(ttys[1].address, 5);
     EXPECT_EQ(ttys[2].ttyName, "ttyUSB10");
     EXPECT_EQ(ttys[2].serialNumber, "AMP00002");
+    EXPECT_EQ(ListFtdiTtys(sysfs.Root(), "/tmp/devices")[1].devicePath, "/tmp/devices/ttyUSB2");
 }
 
 TEST(FtdiTtyListTest, NoUsbSerialFolderListsNothing) {
