@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/connection_control.h"
+#include "platform/system_d2xx.h"
 #include "program/program_description.h"
 
 namespace rcterm::bench {
@@ -11,10 +12,11 @@ namespace rcterm::bench {
 namespace {
 
 constexpr int kComNumber = 5;
+constexpr const char* kSerialNumber = "AMP00001";
 
 }  // namespace
 
-BenchTerminal::BenchTerminal(int& argc, char** argv, int baud) {
+BenchTerminal::BenchTerminal(int& argc, char** argv, int baud, bool usb) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -24,17 +26,25 @@ BenchTerminal::BenchTerminal(int& argc, char** argv, int baud) {
 
     sim::SimOptions options;
     options.baud = baud;
-    options.comNumber = kComNumber;
+    if (usb) {
+        options.ftdiSimFolder = ftdiFolder_.path().toStdString();
+        options.ftdiSerial = kSerialNumber;
+        usbDevices_ = MakeSimulatedD2xx(options.ftdiSimFolder);
+    } else {
+        options.comNumber = kComNumber;
+    }
     sim_ = std::make_unique<sim::AmpSimulator>(options);
     sim_->start();
 
     windowThread_ = std::make_unique<QtWindowThread>();
-    form_ = std::make_unique<TForm1>(SerialProgram(), prompts_, *windowThread_);
+    form_ = std::make_unique<TForm1>(usb ? UsbProgram() : SerialProgram(), prompts_, *windowThread_,
+                                     usbDevices_.get());
     form_->show();
     form_->activateWindow();
     form_->Settings().comNumber = kComNumber;
     form_->RequestConnectNow();
-    if (!QTest::qWaitFor([this] { return form_->Connection().Online(); }, 10000)) {
+    // Online shows at once; rcterm-usb's poller follows its going-online waits.
+    if (!QTest::qWaitFor([this] { return form_->Connection().PollerRunning(); }, 10000)) {
         throw std::runtime_error("the terminal did not go online");
     }
 }

@@ -8,16 +8,18 @@
 #include "dialogs/qt_prompts.h"
 #include "sim/amp_simulator.h"
 #include "threads/qt_window_thread.h"
+#include "usb/d2xx.h"
 
 namespace rcterm::bench {
 
-// The real main window of rcterm-serial connected to the simulator, headless, with a settings
-// folder of its own: what the window benchmarks measure.
+// The real main window of one program connected to the simulator, headless, with a settings
+// folder of its own: what the window benchmarks measure. rcterm-serial reaches the simulator as
+// a COM port, rcterm-usb as an FTDI device through the simulated D2XX backend.
 class BenchTerminal {
   public:
     // baud paces the simulator like a real line; 0 leaves it unpaced. Throws std::runtime_error
-    // when the window does not go online.
-    BenchTerminal(int& argc, char** argv, int baud);
+    // when the window does not go online and poll.
+    BenchTerminal(int& argc, char** argv, int baud, bool usb);
     ~BenchTerminal();
 
     sim::AmpSimulator& Sim() { return *sim_; }
@@ -26,6 +28,8 @@ class BenchTerminal {
   private:
     QTemporaryDir config_;
     QTemporaryDir runtime_;
+    QTemporaryDir ftdiFolder_;
+    std::unique_ptr<D2xx> usbDevices_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<sim::AmpSimulator> sim_;
     std::unique_ptr<QtWindowThread> windowThread_;

@@ -12,6 +12,7 @@
 
 #include "app/firmware_update.h"
 #include "app/main_actions.h"
+#include "bench_program.h"
 #include "bench_terminal.h"
 #include "firmware/package_builder.h"
 #include "link/command_frame.h"
@@ -22,19 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr bool kUsb = rcterm::bench::kBenchUsb;
 constexpr int kBaud = 115200;
 constexpr std::size_t kBlocks = 64;
-constexpr double kIdentityWaitMs = 3000.0;
+// The fixed wait before the transfer: rcterm-serial waits 3000 ms after its identity query,
+// rcterm-usb's drain lasts one read time-out of the update, 3000 ms.
+constexpr double kFixedWaitMs = 3000.0;
 constexpr int kTimeoutMs = 120000;
 constexpr std::uint8_t kRestartCode = 0x67;
 
-// Bytes on the wire from the identity query to the restart command, replies included.
+// Bytes on the wire from the task's start to the restart command, replies included.
+// rcterm-usb sends no identity query, and its key frames have five sync bytes.
 std::size_t TransferBytes(std::size_t blocks) {
-    const std::size_t identity = 6 + 8;
-    const std::size_t entry = 6 + 6;
+    const std::size_t keyFrame = kUsb ? 8 : 6;
+    const std::size_t identity = kUsb ? 0 : 6 + 8;
+    const std::size_t entry = keyFrame + 6;
     const std::size_t perBlock = (7 + 6) + (4 + rcterm::kFirmwareBlockSize + 1) + 9;
     const std::size_t verify = 6 + 9;
-    const std::size_t restart = 6;
+    const std::size_t restart = keyFrame;
     return identity + entry + blocks * perBlock + verify + restart;
 }
 
@@ -54,7 +60,7 @@ void AnswerOpenDialog(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud);
+    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     form.Settings().baudIndex = 6;
@@ -99,9 +105,10 @@ int main(int argc, char** argv) try {
     const std::size_t bytes = TransferBytes(kBlocks);
     const double wireMs = static_cast<double>(bytes) * 10.0 * 1000.0 / kBaud;
     std::printf(
-        "flash of %zu blocks at %d baud: total %.1f ms, wire %.1f ms (%zu bytes), "
+        "%s flash of %zu blocks at %d baud: total %.1f ms, wire %.1f ms (%zu bytes), "
         "ratio (total - 3000 ms) / wire %.4f (target <= 1.03)\n",
-        kBlocks, kBaud, totalMs, wireMs, bytes, (totalMs - kIdentityWaitMs) / wireMs);
+        rcterm::bench::ProgramName(), kBlocks, kBaud, totalMs, wireMs, bytes,
+        (totalMs - kFixedWaitMs) / wireMs);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_flash: %s\n", error.what());

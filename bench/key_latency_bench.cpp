@@ -17,7 +17,7 @@ constexpr std::uint8_t kAntCode = 4;
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, 0);
+    rcterm::bench::BenchTerminal terminal(argc, argv, 0, false);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     QTest::qWait(300);

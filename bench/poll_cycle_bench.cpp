@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_actions.h"
+#include "bench_program.h"
 #include "bench_terminal.h"
 
 // The main window polling the simulator paced at 115200 baud: the cycle rate against its limit
@@ -17,7 +18,9 @@
 namespace {
 
 constexpr int kBaud = 115200;
-constexpr double kWireSeconds = 10.0 * (6 + 371) / kBaud;
+// rcterm-usb's poll frame has five sync bytes instead of three.
+constexpr int kPollFrameBytes = rcterm::bench::kBenchUsb ? 8 : 6;
+constexpr double kWireSeconds = 10.0 * (kPollFrameBytes + 371) / kBaud;
 constexpr double kCycleLimitSeconds = 0.080 + kWireSeconds;
 constexpr int kMeasureSeconds = 10;
 
@@ -53,24 +56,24 @@ double MedianPaintMs(rcterm::TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud);
+    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     RunEventLoop(500);
     const double rate = MeasurePollRate(sim);
     const double limit = 1.0 / kCycleLimitSeconds;
     std::printf(
-        "poll cycle at %d baud: %.3f cycles/s, limit %.3f cycles/s (cycle %.1f ms), "
+        "%s poll cycle at %d baud: %.3f cycles/s, limit %.3f cycles/s (cycle %.1f ms), "
         "ratio %.3f (target >= 0.97)\n",
-        kBaud, rate, limit, kCycleLimitSeconds * 1e3, rate / limit);
+        rcterm::bench::ProgramName(), kBaud, rate, limit, kCycleLimitSeconds * 1e3, rate / limit);
 
     form.Actions().actFreeze->trigger();  // no poll draws while the paint is timed
     form.Actions().actPreset[4]->trigger();
     QTest::qWait(200);
     const QSize outer = form.OuterSize();
     const double paint = MedianPaintMs(form);
-    std::printf("FormPaint at preset 5 (%dx%d): median %.3f ms, ratio %.3f to the 3 ms target\n",
-                outer.width(), outer.height(), paint, paint / 3.0);
+    std::printf("%s FormPaint at preset 5 (%dx%d): median %.3f ms, ratio %.3f to the 3 ms target\n",
+                rcterm::bench::ProgramName(), outer.width(), outer.height(), paint, paint / 3.0);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_poll_cycle: %s\n", error.what());

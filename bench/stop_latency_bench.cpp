@@ -7,12 +7,14 @@
 
 #include "app/connection_control.h"
 #include "app/main_actions.h"
+#include "bench_program.h"
 #include "bench_terminal.h"
 #include "percentile.h"
 
 // Disconnect pressed while the poller waits in a reply that stopped after its STATUS byte: the
-// payload read alone would wait 37 s. What the window thread spends in the action, against the
-// 250 ms within which stopping must answer whatever the line does.
+// payload read alone would wait 37 s (rcterm-serial) or its 1200 ms read time-out (rcterm-usb).
+// What the window thread spends in the action, against the 250 ms within which stopping must
+// answer whatever the line does.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,7 +27,7 @@ constexpr rcterm::sim::ReplyFaultConfig kStalledReply{rcterm::sim::ReplyFault::C
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, 0);
+    rcterm::bench::BenchTerminal terminal(argc, argv, 0, rcterm::bench::kBenchUsb);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     rcterm::MainActions& actions = form.Actions();
@@ -46,7 +48,7 @@ int main(int argc, char** argv) try {
 
         sim.setReplyFault({});
         actions.actOpen->trigger();
-        if (!QTest::qWaitFor([&] { return form.Connection().Online(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return form.Connection().PollerRunning(); }, 10000)) {
             std::fprintf(stderr, "bench_stop_latency: not online again in trial %d\n", i);
             return 1;
         }
@@ -54,9 +56,9 @@ int main(int argc, char** argv) try {
     const double median = rcterm::bench::Percentile(ms, 0.5);
     const double worst = rcterm::bench::Percentile(ms, 1.0);
     std::printf(
-        "Disconnect during a stalled reply over %d trials: median %.3f ms, worst %.3f ms "
+        "%s Disconnect during a stalled reply over %d trials: median %.3f ms, worst %.3f ms "
         "(target <= %.0f ms, ratio %.3f)\n",
-        kTrials, median, worst, kBudgetMs, worst / kBudgetMs);
+        rcterm::bench::ProgramName(), kTrials, median, worst, kBudgetMs, worst / kBudgetMs);
     return 0;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_stop_latency: %s\n", error.what());
