@@ -292,7 +292,9 @@ void ConnectionControl::PowerOn() {
     }
     StopPoller();
     if (powerOnRunning_) {
-        ++pulsesPending_;
+        // One more pulse after this one at most: further presses meanwhile change nothing and
+        // would only keep the poller away for a second each.
+        pulsesPending_ = 1;
         return;
     }
     powerOnRunning_ = true;

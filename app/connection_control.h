@@ -44,7 +44,8 @@ class ConnectionControl final : public QObject {
     void actCloseExecute();
 
     // ON: stops the poller, pulses the power-on line on a task of its own and starts the poller
-    // again. Presses during a pulse are queued behind it, so exactly one poller results.
+    // again. A press during a pulse queues one more pulse behind it (a press while one is
+    // queued is dropped), so exactly one poller results.
     // While the firmware update owns the link it does nothing.
     void PowerOn();
     // Waits for a running ON pulse to end (its queued presses are dropped); its poller follows.
@@ -144,7 +145,7 @@ class ConnectionControl final : public QObject {
     bool goingOnline_ = false;
     // Window thread only: StopPoller waits for the poller's last cycle.
     bool stoppingPoller_ = false;
-    // Window thread only: a pulse is under way, and how many presses wait behind it.
+    // Window thread only: a pulse is under way, and whether a press waits behind it (0 or 1).
     bool pollerPaused_ = false;  // Freeze is checked
     bool powerOnRunning_ = false;
     int pulsesPending_ = 0;

@@ -113,6 +113,24 @@ void FirmwareUpdate::actLoadUpdateExecute() {
                                     dispatcher_);
 }
 
+void FirmwareUpdate::ShowStillRunning() {
+    if (stillRunningShown_) {
+        return;
+    }
+    stillRunningShown_ = true;
+    prompts_.ShowInformation(QString::fromStdString(description_.messageCaption),
+                             "A firmware update is still running. Breaking it off could leave "
+                             "the amplifier without firmware: close the window once the update "
+                             "has ended.");
+    stillRunningShown_ = false;
+}
+
+void FirmwareUpdate::DismissStillRunning() {
+    if (stillRunningShown_) {
+        prompts_.DismissInformation();
+    }
+}
+
 void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
     auto* task = dynamic_cast<TFW_UpdateThread*>(&sender);
     if (task == nullptr) {
@@ -129,19 +147,26 @@ namespace {
 // The update's course on the mirrored display and in the main window's message boxes.
 class WindowFlashReport final : public FlashReport {
   public:
+    // ending runs on the window thread before a result box shows.
     WindowFlashReport(TFW_UpdateThread& task, ConnectionControl& connection, Prompts& prompts,
-                      const std::string& caption)
-        : task_(task), connection_(connection), prompts_(prompts), caption_(caption) {}
+                      const std::string& caption, std::function<void()> ending)
+        : task_(task),
+          connection_(connection),
+          prompts_(prompts),
+          caption_(caption),
+          ending_(std::move(ending)) {}
 
     void Status(const std::string& text) override { task_.SetStatus(text); }
 
     void PackageFailed(const std::string& message) override {
         task_.Synchronize([this, &message] {
+            ending_();
             prompts_.ShowError(QString::fromStdString(caption_), QString::fromStdString(message));
         });
     }
 
     void LinkFailed(const std::string& message) override {
+        task_.Synchronize(ending_);
         connection_.ShowLinkError(task_, message);
     }
 
@@ -150,6 +175,7 @@ class WindowFlashReport final : public FlashReport {
     ConnectionControl& connection_;
     Prompts& prompts_;
     const std::string& caption_;
+    std::function<void()> ending_;
 };
 
 }  // namespace
@@ -157,7 +183,8 @@ class WindowFlashReport final : public FlashReport {
 // Every path ends in the same clean-up: the link goes back to the poller and the window's
 // actions return, whatever step failed.
 void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
-    WindowFlashReport report(task, connection_, prompts_, description_.messageCaption);
+    WindowFlashReport report(task, connection_, prompts_, description_.messageCaption,
+                             [this] { DismissStillRunning(); });
     connection_.Procedure()->Flash(link,
                                    {description_.link, description_.update, path,
                                     [path] { return RegularFile::Open(PathFromUtf8(path)); }},
@@ -171,6 +198,7 @@ void FirmwareUpdate::DisableActions() {
 }
 
 void FirmwareUpdate::CleanUp() {
+    DismissStillRunning();
     connection_.ReturnLinkFromUpdate();
     // Only a link that is still online gets its actions and a poller back.
     window_.ShowUpdateEnded(connection_.Online());

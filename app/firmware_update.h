@@ -35,6 +35,10 @@ class FirmwareUpdate {
     // Window thread: waits for a running update task to end; its synchronised calls run meanwhile.
     void WaitForEnd();
 
+    // Window thread, while an update runs: tells the user that the window closes only once the
+    // update has ended. The box closes itself when the update ends, before its result shows.
+    void ShowStillRunning();
+
     // The package of the last update; it stays set after the update has ended.
     const std::string& PackagePath() const { return packagePath_; }
 
@@ -50,6 +54,8 @@ class FirmwareUpdate {
     // Window thread: the actions taken away while the update owns the link, and their return.
     void DisableActions();
     void CleanUp();
+    // Window thread: the update is ending; the still-running box is no longer true.
+    void DismissStillRunning();
 
     ConnectionWindow& window_;
     ConnectionControl& connection_;
@@ -60,6 +66,7 @@ class FirmwareUpdate {
     std::string packagePath_;
     WorkerHandle task_;
     std::function<void(const std::string&)> statusObserver_;
+    bool stillRunningShown_ = false;
 };
 
 }  // namespace rcterm

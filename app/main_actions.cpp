@@ -85,6 +85,8 @@ void MainActions::MakeKeyActions() {
         QAction* action = Make(spec.name, spec.caption, spec.category, QKeySequence());
         action->setToolTip(spec.hint);
         action->setEnabled(false);
+        // A held ON key pulses the line once: its repeats are not presses.
+        action->setAutoRepeat(spec.key != KeyAction::On);
         keyActions[static_cast<std::size_t>(spec.key)] = action;
     }
 }

@@ -49,11 +49,14 @@ void MainKeyboard::FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
     jKeypad_.FormKeyDown(qtKey, modifiers);
 }
 
-void MainKeyboard::FormKeyPress(QChar key) {
+void MainKeyboard::FormKeyPress(QChar key, bool autoRepeat) {
     const QChar upper = key.toUpper();
     for (const TypedKey& typed : kTypedKeys) {
         if (upper == QLatin1Char(typed.character)) {
-            actions_.Key(typed.key)->trigger();
+            QAction* action = actions_.Key(typed.key);
+            if (!autoRepeat || action->autoRepeat()) {
+                action->trigger();
+            }
             return;
         }
     }

@@ -21,8 +21,9 @@ class MainKeyboard final {
 
     // Every key-down that no shortcut of the main window took, auto-repeated ones included.
     void FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
-    // Every character a key-down typed without Ctrl or Alt.
-    void FormKeyPress(QChar key);
+    // Every character a key-down typed without Ctrl or Alt. A repeat of a held key reaches only
+    // the actions that repeat.
+    void FormKeyPress(QChar key, bool autoRepeat = false);
     // Once when a key is let go.
     void FormKeyUp(int qtKey, Qt::KeyboardModifiers modifiers);
 

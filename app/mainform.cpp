@@ -439,10 +439,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
             event->ignore();  // closed by the pending request once the update has ended
             return;
         }
-        prompts_.ShowInformation(QString::fromStdString(description_.messageCaption),
-                                 "A firmware update is still running. Breaking it off could leave "
-                                 "the amplifier without firmware: close the window once the "
-                                 "update has ended.");
+        firmwareUpdate_->ShowStillRunning();
         event->ignore();
         return;
     }
@@ -478,7 +475,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     // a key of the amplifier.
     if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
         for (const QChar typed : event->text()) {
-            keyboard_->FormKeyPress(typed);
+            keyboard_->FormKeyPress(typed, event->isAutoRepeat());
         }
     }
     event->accept();

@@ -15,6 +15,8 @@ class Prompts {
     virtual bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) = 0;
     virtual void ShowError(const QString& caption, const QString& text) = 0;
     virtual void ShowInformation(const QString& caption, const QString& text) = 0;
+    // Closes an information box that is open, as its OK would: what it said no longer holds.
+    virtual void DismissInformation() = 0;
 
     // filter as "Bitmap file (.bmp)|*.bmp": description and pattern separated by '|'.
     // Empty when the user cancels.

@@ -25,7 +25,14 @@ void QtPrompts::ShowError(const QString& caption, const QString& text) {
 
 void QtPrompts::ShowInformation(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner_);
+    information_ = &box;
     box.exec();
+}
+
+void QtPrompts::DismissInformation() {
+    if (information_) {
+        information_->done(QMessageBox::Ok);
+    }
 }
 
 std::optional<QString> QtPrompts::ChooseOpenFile(const QString& title, const QString& filter) {

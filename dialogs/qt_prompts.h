@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,12 +18,14 @@ class QtPrompts final : public Prompts {
     bool AskYesNo(const QString& caption, const QString& text, bool defaultYes) override;
     void ShowError(const QString& caption, const QString& text) override;
     void ShowInformation(const QString& caption, const QString& text) override;
+    void DismissInformation() override;
     std::optional<QString> ChooseOpenFile(const QString& title, const QString& filter) override;
     std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
                                           const QString& defaultSuffix) override;
 
   private:
     QPointer<QWidget> owner_;
+    QPointer<QMessageBox> information_;  // while ShowInformation runs
 };
 
 // "Description|*.ext" as the file dialogs of Qt want it: "Description (*.ext)".

@@ -108,7 +108,7 @@ void FirmwareFlasher::WriteFrame(const std::vector<std::uint8_t>& frame, FlashFr
 void FirmwareFlasher::EnterBootLoader() {
     for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
         SendKey(link_, job_.link, kCodeEnterBootLoader);
-        if (WaitAck(link_, kLocWaitAck)) {
+        if (WaitAck(link_, kLocWaitAck, &lastReply_)) {
             return;
         }
         ClearAfterFailedAttempt(false);
@@ -124,7 +124,7 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
         bool selected = false;
         for (int attempt = 0; attempt < kSelectAttempts && !selected; ++attempt) {
             WriteFrame(BlockSelectFrame(block.id), FlashFrame::BlockSelect);
-            selected = WaitAck(link_, kLocWaitAck);
+            selected = WaitAck(link_, kLocWaitAck, &lastReply_);
             if (!selected) {
                 ClearAfterFailedAttempt(false);
             }
@@ -136,7 +136,7 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
         const std::vector<std::uint8_t> frame = DataFrame(block.data);
         for (int attempt = 0; attempt < kDataAttempts && !confirmed; ++attempt) {
             WriteFrame(frame, FlashFrame::Data);
-            confirmed = WaitSum(link_, block.sum, kLocWaitSum);
+            confirmed = WaitSum(link_, block.sum, kLocWaitSum, &lastReply_);
             if (!confirmed) {
                 ClearAfterFailedAttempt(true);
             }
@@ -151,7 +151,7 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
 
 void FirmwareFlasher::VerifyPackage(std::uint32_t packageSum) {
     WriteFrame(VerifyFrame(), FlashFrame::Verify);
-    if (!WaitSum(link_, packageSum, kLocWaitSum)) {
+    if (!WaitSum(link_, packageSum, kLocWaitSum, &lastReply_)) {
         RaiseBootLoaderError(kLocFinalSum);
     }
 }
@@ -162,9 +162,18 @@ void FirmwareFlasher::Restart() {
     link_.PulseDtr();
 }
 
+// The first line blames the data, as the boot loader's refusal does; where the last reply shows
+// that nothing came back at all, a second line names the real cause, so that a valid package is
+// not taken for a damaged one.
 void FirmwareFlasher::RaiseBootLoaderError(int location) {
-    RaisePackageError(true, kPackageConsistencyError, job_.packagePath, location,
-                      job_.rules.messagesWithLocation);
+    std::string message = PackageErrorMessage(kPackageConsistencyError, job_.packagePath, location,
+                                              job_.rules.messagesWithLocation);
+    if (lastReply_.status != kStatusOk) {
+        message += std::string("\n") + kFlashCauseLinkLost;
+    } else if (lastReply_.count == 0) {
+        message += std::string("\n") + kFlashCauseSilent;
+    }
+    throw Upd_Exception(message);
 }
 
 }  // namespace rcterm

@@ -8,6 +8,7 @@
 
 #include "firmware/package_file.h"
 #include "link/link_kind.h"
+#include "link/transport.h"
 #include "program/program_description.h"
 
 namespace rcterm {
@@ -23,6 +24,13 @@ inline constexpr const char* kFlashTextFailed =
     "             PROCESS FAILED.            \n       FIRMWARE UPDATE ABORTED...       ";
 inline constexpr const char* kFlashTextInterrupted =
     "          PROCESS INTERRUPTED.          \n       FIRMWARE UPDATE ABORTED...       ";
+
+// The second line of a boot-loader failure's message when no reply came at all: the link failed,
+// or the amplifier fell silent. Either way a valid package is not to blame.
+inline constexpr const char* kFlashCauseLinkLost =
+    "The link to the amplifier was lost; its boot loader may be waiting for a new update.";
+inline constexpr const char* kFlashCauseSilent =
+    "The amplifier stopped answering; its boot loader may be waiting for a new update.";
 
 // The progress line after each block; progress is in hundredths of a percent.
 std::string FlashProgressText(int progress);
@@ -83,6 +91,8 @@ class FirmwareFlasher {
     Transport& link_;
     const FlashJob job_;
     FlashReport& report_;
+    // What the last acknowledge or sum read brought.
+    Transfer lastReply_;
 };
 
 }  // namespace rcterm

@@ -42,7 +42,7 @@ void KeypadWindow::Place(int top, int left, bool visible) {
 void KeypadWindow::keyPressEvent(QKeyEvent* event) {
     FormKeyDown(event->key(), event->modifiers());
     if (!event->modifiers().testFlag(Qt::ControlModifier)) {
-        ClickAccelerator(TypedCharacter(*event));
+        ClickAccelerator(TypedCharacter(*event), event->isAutoRepeat());
     }
     event->accept();
 }
@@ -60,14 +60,17 @@ void KeypadWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void KeypadWindow::ClickAccelerator(QChar typed) {
+void KeypadWindow::ClickAccelerator(QChar typed, bool autoRepeat) {
     if (typed.isNull()) {
         return;
     }
     const QChar wanted = typed.toUpper();
     for (KeypadButton* button : findChildren<KeypadButton*>()) {
         if (button->isEnabled() && button->Accelerator() == wanted) {
-            button->click();
+            // A held key repeats only the keys whose action repeats (not ON).
+            if (!autoRepeat || button->Action().autoRepeat()) {
+                button->click();
+            }
             return;
         }
     }

@@ -35,7 +35,7 @@ class KeypadWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void ClickAccelerator(QChar typed);
+    void ClickAccelerator(QChar typed, bool autoRepeat);
 };
 
 }  // namespace rcterm

@@ -31,16 +31,22 @@ std::optional<std::uint8_t> ReadShortReply(Transport& link) {
     return reply[6];
 }
 
-bool WaitAck(Transport& link, int location) {
+bool WaitAck(Transport& link, int location, Transfer* received) {
     std::array<std::uint8_t, kAckFrame.size()> reply{};
-    return link.LinkRead(reply.data(), reply.size(), location).count == reply.size() &&
-           reply == kAckFrame;
+    const Transfer read = link.LinkRead(reply.data(), reply.size(), location);
+    if (received != nullptr) {
+        *received = read;
+    }
+    return read.count == reply.size() && reply == kAckFrame;
 }
 
-bool WaitSum(Transport& link, std::uint32_t expectedSum, int location) {
+bool WaitSum(Transport& link, std::uint32_t expectedSum, int location, Transfer* received) {
     std::array<std::uint8_t, kSumReplySize> reply{};
-    return link.LinkRead(reply.data(), reply.size(), location).count == reply.size() &&
-           ReadLe32(reply, kSumOffset) == expectedSum;
+    const Transfer read = link.LinkRead(reply.data(), reply.size(), location);
+    if (received != nullptr) {
+        *received = read;
+    }
+    return read.count == reply.size() && ReadLe32(reply, kSumOffset) == expectedSum;
 }
 
 }  // namespace rcterm

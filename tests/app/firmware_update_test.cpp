@@ -17,6 +17,7 @@
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "dialogs/dlg_com_port.h"
+#include "firmware/firmware_flasher.h"
 #include "firmware/package_builder.h"
 #include "firmware/package_errors.h"
 #include "keys/key_codes.h"
@@ -275,6 +276,7 @@ struct BootRefusal {
     sim::BootFault fault;
     std::function<bool(const Payload&)> isAttempt;
     std::size_t expectedAttempts;
+    const char* cause;  // the message's second line, or none
 };
 
 void PrintTo(const BootRefusal& refusal, std::ostream* out) {
@@ -293,8 +295,11 @@ TEST_P(BootLoaderFailureTest, GivesUpAfterItsAttemptsAndGoesBackOnline) {
               static_cast<std::ptrdiff_t>(GetParam().expectedAttempts));
     EXPECT_EQ(texts_.back(), kFailed);
     EXPECT_NE(std::find(texts_.begin(), texts_.end(), kStarting), texts_.end());
+    const std::string cause =
+        GetParam().cause != nullptr ? std::string("\n") + GetParam().cause : std::string();
     EXPECT_EQ(prompts_.asked.back(), ErrorLine(PackageErrorMessage(kPackageConsistencyError,
-                                                                   path.toStdString(), 0, false)));
+                                                                   path.toStdString(), 0, false) +
+                                               cause));
     EXPECT_EQ(sent.back(), Payload{0x65});
     sim_->setBootFault(sim::BootFault::None);
     ExpectBackOnline();
@@ -303,17 +308,37 @@ TEST_P(BootLoaderFailureTest, GivesUpAfterItsAttemptsAndGoesBackOnline) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, BootLoaderFailureTest,
     testing::Values(BootRefusal{"SilentOnEntry", sim::BootFault::NoAckOnEntry,
-                                [](const Payload& p) { return p == Payload{0x66}; }, 10},
+                                [](const Payload& p) { return p == Payload{0x66}; }, 10,
+                                kFlashCauseSilent},
                     BootRefusal{"BlockNotSelected", sim::BootFault::NoAckOnBlockSelect,
                                 [](const Payload& p) {
                                     return p == Payload{0xC0, 0};
                                 },
-                                3},
+                                3, kFlashCauseSilent},
                     BootRefusal{"BlockNeverConfirmed", sim::BootFault::WrongSumAlways,
-                                [](const Payload& p) { return p.size() == kFirmwareBlockSize; }, 3},
+                                [](const Payload& p) { return p.size() == kFirmwareBlockSize; }, 3,
+                                nullptr},
                     BootRefusal{"WrongFinalSum", sim::BootFault::WrongFinalSum,
-                                [](const Payload& p) { return p == Payload{0xCF}; }, 1}),
+                                [](const Payload& p) { return p == Payload{0xCF}; }, 1, nullptr}),
     [](const testing::TestParamInfo<BootRefusal>& param) { return param.param.name; });
+
+// The cable pulled in the middle of the blocks: the first line is the boot loader's failure, the
+// second says the link went, and that the package is not to blame.
+TEST_F(UpdateTest, ALostLinkIsNamedAsTheCause) {
+    onStatus_ = [this](const std::string& text) {
+        if (text == Progress(33) && sim_) {
+            sim_.reset();
+        }
+    };
+    const QString path = WritePackage(BuildPackage(Image(3)));
+    RunUpdate(path);
+    EXPECT_EQ(texts_.back(), kFailed);
+    const QStringList errors = prompts_.asked.filter("error|");
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.front(), ErrorLine(PackageErrorMessage(kPackageConsistencyError,
+                                                            path.toStdString(), 0, false) +
+                                        "\n" + kFlashCauseLinkLost));
+}
 
 TEST_F(UpdateTest, BlockConfirmedOnTheSecondTryCompletes) {
     sim_->setBootFault(sim::BootFault::WrongSumOnce);
@@ -347,20 +372,36 @@ TEST_F(UpdateTest, OtherBaudRateDisconnectsAndOpensTheComPortDialog) {
     EXPECT_EQ(Count({0x64}), 0U);
 }
 
+// The box that says the update still runs is modal, as the real one is: it closes itself when
+// the update ends, and a failure's message follows it, not under it.
 TEST_F(UpdateTest, ClosingTheWindowWaitsForTheUpdate) {
+    prompts_.informationBlocks = true;
     const std::vector<std::uint8_t> image = Image(1);
     prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
     form_->Actions().actLoadUpdate->trigger();
     ASSERT_TRUE(form_->FwUpdate().Running());
     EXPECT_FALSE(form_->Actions().actExit->isEnabled());
-    EXPECT_FALSE(form_->close());
+    EXPECT_FALSE(form_->close());  // returns once the box has gone
     EXPECT_TRUE(form_->isVisible());
-    ASSERT_EQ(prompts_.asked.size(), 2);
-    EXPECT_TRUE(prompts_.asked.back().startsWith(
+    ASSERT_EQ(prompts_.asked.size(), 3);
+    EXPECT_TRUE(prompts_.asked[1].startsWith(
         "info|Term_QX_Fentix_232|A firmware update is still running."));
+    EXPECT_EQ(prompts_.asked[2], "info-dismissed");
     WaitUntilEnded();
     EXPECT_EQ(sim_->firmwareImage(), image);
     EXPECT_EQ(texts_.back(), kSuccess);
+
+    prompts_.asked.clear();
+    sim_->setBootFault(sim::BootFault::WrongFinalSum);
+    prompts_.fileAnswers.push_back(WritePackage(BuildPackage(image)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Actions().actLoadUpdate->isEnabled(); }, 5000));
+    form_->Actions().actLoadUpdate->trigger();
+    ASSERT_TRUE(form_->FwUpdate().Running());
+    EXPECT_FALSE(form_->close());
+    WaitUntilEnded();
+    ASSERT_EQ(prompts_.asked.size(), 4) << prompts_.asked.join("\n").toStdString();
+    EXPECT_EQ(prompts_.asked[2], "info-dismissed");
+    EXPECT_TRUE(prompts_.asked[3].startsWith("error|")) << prompts_.asked[3].toStdString();
     EXPECT_TRUE(form_->close());
 }
 

@@ -1,11 +1,15 @@
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <chrono>
+#include <initializer_list>
 #include <set>
 
 #include "app/connection_control.h"
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
+#include "keys/full_keypad.h"
 #include "support/recording_transport.h"
 
 namespace rcterm::test {
@@ -77,6 +81,49 @@ TEST_F(KeyCommandsTest, TwoQuickOnPressesLeaveExactlyOnePoller) {
     }
     EXPECT_EQ(pollers.size(), 1u);
     EXPECT_GE(polls, 8u);
+}
+
+// N held down: the first press and 24 repeats of the system's auto-repeat, to the main window
+// and to the full keypad (where N is ON's accelerator).
+void HoldN(QWidget& window) {
+    for (int i = 0; i < 25; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, "n", i > 0);
+        QApplication::sendEvent(&window, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_N, Qt::NoModifier, "n");
+    QApplication::sendEvent(&window, &release);
+}
+
+TEST_F(KeyCommandsTest, HeldNPulsesOnceAndPressesDuringAPulseQueueOneMore) {
+    ConnectWatched();
+    for (QWidget* window : std::initializer_list<QWidget*>{form_.get(), &form_->KeyForm()}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const std::size_t before = link_->Pulses().size();
+        HoldN(*window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link_->Pulses().size() == before + 1; }, 5000));
+        QTest::qWait(1500);  // a second pulse would have begun by now
+        EXPECT_EQ(link_->Pulses().size(), before + 1);
+        WaitForPolls(1);
+    }
+
+    // Five quick presses: the first pulses, one more waits behind it, the rest are dropped.
+    const std::size_t before = link_->Pulses().size();
+    for (int i = 0; i < 5; ++i) {
+        Key(KeyAction::On)->trigger();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link_->Pulses().size() == before + 2; }, 6000));
+    WaitForPolls(2);
+    EXPECT_EQ(link_->Pulses().size(), before + 2);
+}
+
+TEST_F(KeyCommandsTest, OtherKeysKeepRepeatingWhileHeld) {
+    ConnectWatched();
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i", i > 0);
+        QApplication::sendEvent(form_.get(), &press);
+    }
+    WaitForPolls(1);
+    EXPECT_EQ(KeyCodesReceived().size(), 3u);
 }
 
 TEST_F(KeyCommandsTest, AFrozenPictureStaysFrozenBehindOn) {

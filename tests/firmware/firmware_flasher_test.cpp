@@ -81,7 +81,8 @@ TEST(FirmwareFlasher, SendsTheWholeImageAndReportsEachStep) {
 struct BootCase {
     sim::BootFault fault;
     bool done;
-    int location;  // of the message; 0 when the update succeeds
+    int location;       // of the message; 0 when the update succeeds
+    const char* cause;  // the message's second line, or none
 };
 
 // The boot loader's refusals, with the USB rules (no identity wait, located messages): a single
@@ -89,10 +90,10 @@ struct BootCase {
 // sent back online after the message.
 TEST(FirmwareFlasher, RetriesAndRefusalsOfTheBootLoader) {
     const BootCase cases[] = {
-        {sim::BootFault::WrongSumOnce, true, 0},
-        {sim::BootFault::NoAckOnBlockSelect, false, 1604},
-        {sim::BootFault::WrongSumAlways, false, 1634},
-        {sim::BootFault::WrongFinalSum, false, 1660},
+        {sim::BootFault::WrongSumOnce, true, 0, nullptr},
+        {sim::BootFault::NoAckOnBlockSelect, false, 1604, kFlashCauseSilent},
+        {sim::BootFault::WrongSumAlways, false, 1634, nullptr},
+        {sim::BootFault::WrongFinalSum, false, 1660, nullptr},
     };
     PackageFiles files;
     const std::vector<std::uint8_t> image = TestImage(kBlock + 10);
@@ -110,8 +111,10 @@ TEST(FirmwareFlasher, RetriesAndRefusalsOfTheBootLoader) {
         }
         ASSERT_GE(report.texts.size(), 2u);
         EXPECT_EQ(report.texts[report.texts.size() - 2], kFlashTextFailed);
-        EXPECT_EQ(report.texts.back(), "failed: " + PackageErrorMessage(kPackageConsistencyError,
-                                                                        package, c.location, true));
+        EXPECT_EQ(
+            report.texts.back(),
+            "failed: " + PackageErrorMessage(kPackageConsistencyError, package, c.location, true) +
+                (c.cause != nullptr ? std::string("\n") + c.cause : std::string()));
         EXPECT_TRUE(LastPayloadBecomes(link.sim, {kCodeGoOnline})) << static_cast<int>(c.fault);
         EXPECT_FALSE(FileIsOpen(package));
     }

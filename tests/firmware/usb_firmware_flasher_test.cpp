@@ -196,7 +196,7 @@ TEST_F(UsbFlash, ASilentBootLoaderFailsAfterTenEntries) {
     EXPECT_FALSE(Run());
     EXPECT_EQ(d2xx_->CallsOf({"FT_Write"}).size(), 11u);
     EXPECT_EQ(d2xx_->CallsOf({"FT_Read"}).size(), 21u);
-    EXPECT_EQ(report_.texts.back(), Consistency(1560));
+    EXPECT_EQ(report_.texts.back(), Consistency(1560) + "\n" + kFlashCauseSilent);
     EXPECT_TRUE(sleeps_.empty());
 }
 

@@ -1,5 +1,8 @@
 #include "support/recording_prompts.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace rcterm::test {
 
 bool RecordingPrompts::AskYesNo(const QString& caption, const QString& text, bool defaultYes) {
@@ -19,6 +22,24 @@ void RecordingPrompts::ShowError(const QString& caption, const QString& text) {
 
 void RecordingPrompts::ShowInformation(const QString& caption, const QString& text) {
     asked << QString("info|%1|%2").arg(caption, text);
+    if (!informationBlocks) {
+        return;
+    }
+    QEventLoop loop;
+    information_ = &loop;
+    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+    if (loop.exec() != 0) {
+        asked << "info-timed-out";
+    }
+    information_ = nullptr;
+}
+
+void RecordingPrompts::DismissInformation() {
+    if (information_ != nullptr) {
+        asked << "info-dismissed";
+        information_->exit(0);
+        information_ = nullptr;
+    }
 }
 
 std::optional<QString> RecordingPrompts::ChooseOpenFile(const QString& title,
