@@ -7,6 +7,7 @@
 
 #include "dialogs/screen_centre.h"
 #include "program/program_description.h"
+#include "program/version.h"
 
 namespace rcterm {
 
@@ -73,8 +74,9 @@ THelpDlg::THelpDlg(const ProgramDescription& description, QWidget* parent)
              QRect(textLeft, 64, textWidth, 24), this);
     MakeText("Subtitle", QString::fromStdString(description.aboutSubtitle), 16, true,
              QRect(textLeft, 94, textWidth, 20), this);
-    MakeText("Comments", "Front panel of the linear amplifier, remote on this PC.", 11, false,
-             QRect(textLeft, 128, textWidth, 16), this);
+    MakeText("Comments",
+             QString("Version %1 - amplifier front panel on this PC.").arg(kProgramVersion), 11,
+             false, QRect(textLeft, 128, textWidth, 16), this);
 
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("OKButton");

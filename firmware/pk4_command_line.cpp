@@ -54,31 +54,35 @@ int PortNumber(const std::string& option, const std::string& text) {
     return static_cast<int>(value);
 }
 
+constexpr struct {
+    const char* name;
+    Command command;
+} kCommands[] = {
+    {"info", Command::Info},
+    {"verify", Command::Verify},
+    {"build", Command::Build},
+    {"flash", Command::Flash},
+};
+
 Command CommandNamed(const std::string& name) {
-    if (name == "info") {
-        return Command::Info;
-    }
-    if (name == "verify") {
-        return Command::Verify;
-    }
-    if (name == "build") {
-        return Command::Build;
-    }
-    if (name == "flash") {
-        return Command::Flash;
+    for (const auto& entry : kCommands) {
+        if (name == entry.name) {
+            return entry.command;
+        }
     }
     throw std::invalid_argument("unknown command '" + name +
                                 "' (known: info, verify, build, flash)");
 }
 
-}  // namespace
-
-Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
-    Pk4CommandLine line;
+void ReadArguments(const std::vector<std::string>& args, Pk4CommandLine& line) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             line.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            line.version = true;
             continue;
         }
         if (line.command == Command::None) {
@@ -127,8 +131,8 @@ Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
             line.scrambleModel = ByteValue(arg, value);
         }
     }
-    if (line.help) {
-        return line;
+    if (line.help || line.version) {
+        return;
     }
     if (line.command == Command::None) {
         throw std::invalid_argument("no command given");
@@ -146,6 +150,29 @@ Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
     if (line.usb && line.model) {
         throw std::invalid_argument(
             "--usb takes no --model: the USB program reads plain headers only");
+    }
+}
+
+}  // namespace
+
+Pk4ArgumentError::Pk4ArgumentError(const std::string& message, Pk4CommandLine::Command named)
+    : std::invalid_argument(message), command(named) {}
+
+std::string Pk4CommandName(Pk4CommandLine::Command command) {
+    for (const auto& entry : kCommands) {
+        if (command == entry.command) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+Pk4CommandLine ParsePk4CommandLine(const std::vector<std::string>& args) {
+    Pk4CommandLine line;
+    try {
+        ReadArguments(args, line);
+    } catch (const std::invalid_argument& error) {
+        throw Pk4ArgumentError(error.what(), line.command);
     }
     return line;
 }
@@ -197,6 +224,7 @@ Inspects, verifies and builds firmware packages (.pk4).
   build IMAGE -o FILE [...]      make a package from a firmware image
   flash FILE --port N            update the amplifier on COM port N (or --device PATH)
   -h, --help                     show this text; COMMAND --help shows a command's text
+  --version                      show the program's name and version
 
 Bad arguments end the program with status 2.
 )";

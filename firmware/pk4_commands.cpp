@@ -23,12 +23,15 @@
 #include "link/transport.h"
 #include "platform/regular_file.h"
 #include "platform/serial_port_opener.h"
+#include "program/command_line_texts.h"
 #include "program/link_procedure.h"
 #include "program/program_description.h"
 
 namespace rcterm {
 
 namespace {
+
+constexpr char kProgram[] = "rcterm-pk4";
 
 std::string Hex(std::uint32_t value, int digits) {
     char text[16];
@@ -233,13 +236,16 @@ int RunPk4(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Pk4CommandLine line;
     try {
         line = ParsePk4CommandLine(args);
-    } catch (const std::invalid_argument& error) {
-        err << "rcterm-pk4: " << error.what() << "\nTry 'rcterm-pk4 --help'.\n";
+    } catch (const Pk4ArgumentError& error) {
+        const std::string command = Pk4CommandName(error.command);
+        err << UsageErrorText(kProgram, error.what(), Pk4HelpText(error.command),
+                              kProgram + (command.empty() ? "" : " " + command) + " --help");
         return 2;
     }
-    if (line.help) {
-        out << Pk4HelpText(line.command);
-        return 0;
+    if (line.help || line.version) {
+        out << (line.help ? Pk4HelpText(line.command) : VersionText(kProgram));
+        out.flush();
+        return out ? 0 : 1;
     }
     try {
         switch (line.command) {

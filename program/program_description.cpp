@@ -7,6 +7,7 @@ namespace rcterm {
 const ProgramDescription& SerialProgram() {
     static const ProgramDescription description{
         .link = LinkKind::Serial,
+        .programName = "rcterm-serial",
         .mutexName = "OneInstanceTermQX_FentixAllowed",
         .bringToFrontMessage = "OnlyOneTermQX_Fentix",
         .connectNowMessage = "AutoOpenConnection_232",
@@ -49,6 +50,7 @@ const ProgramDescription& SerialProgram() {
 const ProgramDescription& UsbProgram() {
     static const ProgramDescription description{
         .link = LinkKind::Usb,
+        .programName = "rcterm-usb",
         .mutexName = "OneInstance_TermQX_FENTIX_USB_Allowed",
         .bringToFrontMessage = "OnlyOne_TermQX_FENTIX_USB",
         .connectNowMessage = "AutoOpenConnection_USB",

@@ -43,6 +43,8 @@ struct UpdateRules {
 // picks one; no code asks which program it is in any other way.
 struct ProgramDescription {
     LinkKind link;
+    // The program's file name, as its --help and --version texts name it.
+    std::string programName;
 
     // Single instance and the registered messages; an empty name means the program has none.
     std::string mutexName;

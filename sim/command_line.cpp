@@ -86,6 +86,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.help = true;
             continue;
         }
+        if (option == "--version") {
+            line.version = true;
+            continue;
+        }
         if (option.rfind("--", 0) != 0) {
             throw std::invalid_argument("unexpected argument '" + option + "'");
         }
@@ -175,6 +179,7 @@ device entry when --ftdi-sim is given, one line each.
                          none, no-ack-on-entry, no-ack-on-block-select,
                          wrong-sum-once, wrong-sum-always, wrong-final-sum
   -h, --help           show this text and exit
+  --version            show the program's name and version and exit
 
 Bad arguments end the program with status 2.
 )";

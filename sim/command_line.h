@@ -14,6 +14,7 @@ struct CommandLine {
     ReplyFaultConfig replyFault;
     BootFault bootFault = BootFault::None;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments after the program name. Throws std::invalid_argument with a message

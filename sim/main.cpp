@@ -7,10 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "program/command_line_texts.h"
 #include "sim/amp_simulator.h"
 #include "sim/command_line.h"
 
 namespace {
+
+constexpr char kProgram[] = "rcterm-ampsim";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -26,12 +29,13 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
-        std::cerr << "rcterm-ampsim: " << error.what() << "\nTry 'rcterm-ampsim --help'.\n";
+        std::cerr << rcterm::UsageErrorText(kProgram, error.what(), helpText(),
+                                            std::string(kProgram) + " --help");
         return 2;
     }
-    if (line.help) {
-        std::cout << helpText();
-        return 0;
+    if (line.help || line.version) {
+        std::cout << (line.help ? helpText() : rcterm::VersionText(kProgram)) << std::flush;
+        return std::cout ? 0 : 1;
     }
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);

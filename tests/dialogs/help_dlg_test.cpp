@@ -1,6 +1,7 @@
 #include "dialogs/help_dlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "program/program_description.h"
+#include "program/version.h"
 
 namespace rcterm::test {
 namespace {
@@ -55,9 +57,21 @@ TEST(AboutBox, ShowsTheProgramsNamesInItsLayout) {
         EXPECT_EQ(FontOf(dialog, "Subtitle").pixelSize(), 16);
         EXPECT_TRUE(FontOf(dialog, "Subtitle").bold());
         EXPECT_TRUE(FontOf(dialog, "Subtitle").italic());
-        EXPECT_FALSE(TextOf(dialog, "Comments").isEmpty());
         EXPECT_EQ(FontOf(dialog, "Comments").pixelSize(), 11);
         EXPECT_FALSE(FontOf(dialog, "Comments").bold());
+        // The notice carries the version on one line that fits the text width.
+        const QString notice = TextOf(dialog, "Comments");
+        EXPECT_TRUE(notice.startsWith(QString("Version %1 ").arg(kProgramVersion)))
+            << notice.toStdString();
+        EXPECT_FALSE(notice.contains('\n'));
+        const QLabel* noticeLine = dialog.findChild<QLabel*>("Comments");
+        ASSERT_NE(noticeLine, nullptr);
+        EXPECT_EQ(noticeLine->geometry(), QRect(12, 128, 287, 16));
+        // It still fits when the version grows.
+        const QString longer = QString(notice).replace(kProgramVersion, "10.10.10");
+        EXPECT_LE(QFontMetrics(noticeLine->font()).horizontalAdvance(longer),
+                  noticeLine->contentsRect().width())
+            << longer.toStdString();
 
         const auto* bevel = dialog.findChild<QFrame*>("Bevel1");
         ASSERT_NE(bevel, nullptr);

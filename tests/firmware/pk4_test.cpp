@@ -156,6 +156,29 @@ void ExpectUsageErrors(const std::vector<std::vector<std::string>>& commandLines
     }
 }
 
+// The usage shown on stderr is that of the command named before the fault.
+TEST(Pk4, BadArgumentsShowTheUsageOfTheirCommand) {
+    const struct {
+        std::vector<std::string> args;
+        const char* usage;
+    } cases[] = {
+        {{"--bogus"}, "\nUsage: rcterm-pk4 COMMAND [ARGUMENT]...\nTry 'rcterm-pk4 --help'.\n"},
+        {{"verify", "a.pk4", "--bogus"},
+         "\nUsage: rcterm-pk4 verify FILE [--model BYTE] [--usb]\n"
+         "Try 'rcterm-pk4 verify --help'.\n"},
+        {{"flash", "a.pk4"},
+         "\nUsage: rcterm-pk4 flash FILE (--port N | --device PATH)\n"
+         "Try 'rcterm-pk4 flash --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunPk4(c.args, out, err), 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_TRUE(err.str().ends_with(c.usage)) << err.str();
+    }
+}
+
 TEST(Pk4, BadArgumentsEndWithStatusTwo) {
     PackageFiles files;
     const std::string image = files.Write("image.bin", TestImage(50));

@@ -19,6 +19,7 @@ TEST(ProgramDescription, NamesAndCaptionsOfBothPrograms) {
         const char* serialExpected;
         const char* usbExpected;
     } rows[] = {
+        {"programName", serial.programName, usb.programName, "rcterm-serial", "rcterm-usb"},
         {"mutexName", serial.mutexName, usb.mutexName, "OneInstanceTermQX_FentixAllowed",
          "OneInstance_TermQX_FENTIX_USB_Allowed"},
         {"bringToFrontMessage", serial.bringToFrontMessage, usb.bringToFrontMessage,
