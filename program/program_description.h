@@ -50,6 +50,11 @@ struct ProgramDescription {
     std::string connectNowMessage;
     std::string openSettingsMessage;
 
+    // The installed desktop entry that starts the program (its file name without ".desktop"),
+    // and the window class that X11 docks match against that entry's StartupWMClass.
+    std::string desktopId;
+    std::string windowClass;
+
     // Settings: QSettings("Dravik", settingsKey).
     std::string settingsKey;
     // Replaces a stored current preset outside 1..5 (a failed read still falls back to 3).
