@@ -4,13 +4,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QSettings>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "dialogs/program_icon.h"
+#include "dialogs/help_dlg.h"
 #include "program/program_description.h"
 #include "support/temp_folder.h"
 
@@ -50,6 +51,16 @@ TEST(DesktopIdentity, NamesTheProgramAsItsDesktopEntryDoes) {
                   QImage(DesktopFolder() + "/icons/net.rcterm.Rcterm-32.png")
                       .convertToFormat(QImage::Format_ARGB32));
     }
+}
+
+// The About box shows the same picture, at 32 pixels in its own place.
+TEST(DesktopIdentity, AboutBoxShowsTheProgramIcon) {
+    THelpDlg dialog(SerialProgram(), nullptr);
+    const auto* icon = dialog.findChild<QLabel*>("ProgramIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(DesktopFolder() + "/icons/net.rcterm.Rcterm-32.png")
+                  .convertToFormat(QImage::Format_ARGB32));
 }
 
 // The PNG files kept in git are what render_icons.sh makes of the SVG now: after a change to the
