@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs a build into a throw-away prefix and checks what the desktop finds there: each
 # metainfo file with the desktop entry it launches (appstreamcli validate-tree), and the icon in
-# every hicolor size, each PNG as large as its folder says. Usage: check_installed_tree.sh BUILD
+# every hicolor size, each PNG as large as its folder says. Usage: check_installed_tree.sh BUILD [CMAKE]
 set -euo pipefail
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/rcterm-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$1" --prefix "$prefix" >/dev/null
+"${2:-cmake}" --install "$1" --prefix "$prefix" >/dev/null
 share=$prefix/share
 status=0
 appstreamcli validate-tree --no-net "$prefix" || status=1
