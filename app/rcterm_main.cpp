@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/desktop_identity.h"
 #include "app/mainform.h"
 #include "app/single_instance.h"
 #include "dialogs/qt_prompts.h"
@@ -17,6 +18,7 @@ namespace rcterm {
 
 int RunTerminal(int argc, char** argv, const ProgramDescription& description, D2xx* usbDevices) {
     QApplication app(argc, argv);
+    ApplyDesktopIdentity(app, description);
     // From here on, logout, shutdown and Ctrl+C end the program as File -> Exit does.
     std::optional<TerminationSignals> termination;
     try {

@@ -2,9 +2,9 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
+#include "dialogs/program_icon.h"
 #include "dialogs/screen_centre.h"
 #include "program/program_description.h"
 #include "program/version.h"
@@ -15,26 +15,6 @@ namespace {
 
 constexpr int kClientHeight = 214;
 constexpr int kIconSize = 32;
-
-// The program's icon: the amplifier's front panel with its green display and two knobs.
-QPixmap ProgramIcon() {
-    QPixmap icon(kIconSize, kIconSize);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), 1));
-    painter.setBrush(QColor(90, 90, 100));
-    painter.drawRoundedRect(QRectF(1.5, 5.5, 29, 21), 3, 3);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 200, 0));
-    painter.drawRect(QRectF(5, 9, 22, 7));
-    painter.setBrush(QColor(220, 220, 220));
-    painter.drawEllipse(QPointF(9, 21), 2.5, 2.5);
-    painter.drawEllipse(QPointF(23, 21), 2.5, 2.5);
-    painter.setBrush(QColor(230, 0, 0));
-    painter.drawEllipse(QPointF(16, 21), 1.5, 1.5);
-    return icon;
-}
 
 QLabel* MakeText(const QString& name, const QString& text, int pixelSize, bool emphasis,
                  const QRect& place, QWidget* parent) {
@@ -65,7 +45,7 @@ THelpDlg::THelpDlg(const ProgramDescription& description, QWidget* parent)
 
     auto* icon = new QLabel(this);
     icon->setObjectName("ProgramIcon");
-    icon->setPixmap(ProgramIcon());
+    icon->setPixmap(ProgramIcon().pixmap(kIconSize));
     icon->setGeometry(141, 20, kIconSize, kIconSize);
 
     const int textLeft = 12;

@@ -43,7 +43,8 @@ struct UpdateRules {
 // picks one; no code asks which program it is in any other way.
 struct ProgramDescription {
     LinkKind link;
-    // The program's file name, as its --help and --version texts name it.
+    // The program's file name, as its --help and --version texts name it; also the window class
+    // that X11 docks match against the desktop entry's StartupWMClass.
     std::string programName;
 
     // Single instance and the registered messages; an empty name means the program has none.
@@ -51,6 +52,9 @@ struct ProgramDescription {
     std::string bringToFrontMessage;
     std::string connectNowMessage;
     std::string openSettingsMessage;
+
+    // The installed desktop entry that starts the program (its file name without ".desktop").
+    std::string desktopId;
 
     // Settings: QSettings("Dravik", settingsKey).
     std::string settingsKey;

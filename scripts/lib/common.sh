@@ -11,7 +11,7 @@ RCTERM_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev pkg-config
     xvfb openbox wmctrl
-    groff-base
+    groff-base desktop-file-utils appstream librsvg2-bin x11-utils
 )
 
 # Installs what is missing when run as root; otherwise names the command and stops.
