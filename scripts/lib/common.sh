@@ -11,6 +11,7 @@ RCTERM_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev pkg-config
     xvfb openbox wmctrl
+    dpkg-dev file lintian
 )
 
 # Installs what is missing when run as root; otherwise names the command and stops.
