@@ -12,6 +12,7 @@ RCTERM_PACKAGES=(
     qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev pkg-config
     xvfb openbox wmctrl
     groff-base desktop-file-utils appstream librsvg2-bin x11-utils
+    dpkg-dev file lintian
 )
 
 # Installs what is missing when run as root; otherwise names the command and stops.
