@@ -3,8 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "link/transport.h"
 #include "platform/regular_file.h"
 #include "platform/serial_port_opener.h"
+#include "platform/whole_file.h"
 #include "program/command_line_texts.h"
 #include "program/link_procedure.h"
 #include "program/program_description.h"
@@ -90,24 +90,17 @@ int Verify(const Pk4CommandLine& line, std::ostream& out) {
     return 0;
 }
 
-std::vector<std::uint8_t> ReadImage(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    return image;
-}
-
 int Build(const Pk4CommandLine& line, std::ostream& out) {
-    const std::vector<std::uint8_t> image = ReadImage(line.input);
+    const std::filesystem::path input = PathFromUtf8(line.input);
+    const std::filesystem::path output = PathFromUtf8(line.output);
+    const std::vector<std::uint8_t> image = ReadWholeFile(input);
+    // Whatever the names, writing over the image would lose it.
+    if (SameFile(input, output)) {
+        throw std::invalid_argument("the output " + line.output + " is the input image");
+    }
     const std::vector<std::uint8_t> package =
         BuildPackage(image, {line.blockIds, line.scrambleModel});
-    WritePackageFile(line.output, package);
+    ReplaceWholeFile(output, package);
     const std::size_t blocks = (package.size() - kPackageHeaderSize - 5) / kBlockSize;
     out << "wrote " << line.output << ": " << blocks << (blocks == 1 ? " block" : " blocks")
         << '\n';

@@ -1,7 +1,12 @@
 #include "settings/qsettings_store.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QVariant>
 #include <limits>
+#include <utility>
+
+#include "settings/ini_lines.h"
 
 namespace rcterm {
 
@@ -83,6 +88,12 @@ std::optional<std::string> QSettingsStore::ReadString(const std::string& name) {
     if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
+    // Text that is not UTF-8 reaches QSettings only as replacement characters: the file's own
+    // bytes are the value, so that they are written back as they were read.
+    if (const std::optional<std::string> raw = RawIniValue(FileBytes(), name);
+        raw && !IsUtf8(*raw)) {
+        return raw;
+    }
     return value.toString().toStdString();
 }
 
@@ -96,12 +107,55 @@ void QSettingsStore::WriteBool(const std::string& name, bool value) {
 
 void QSettingsStore::WriteString(const std::string& name, const std::string& value) {
     settings_.setValue(Key(name), QString::fromStdString(value));
+    // QSettings cannot hold these bytes: its line is put right after it has written the file.
+    if (IsUtf8(value)) {
+        rawValues_.erase(name);
+    } else {
+        rawValues_[name] = value;
+    }
+}
+
+std::string QSettingsStore::FileBytes() const {
+    QFile file(settings_.fileName());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+bool QSettingsStore::PutRawValues() {
+    if (rawValues_.empty()) {
+        return true;
+    }
+    std::string bytes = FileBytes();
+    for (const auto& [name, value] : rawValues_) {
+        std::optional<std::string> changed = WithRawIniValue(bytes, name, value);
+        if (!changed) {
+            return false;
+        }
+        bytes = std::move(*changed);
+    }
+    QSaveFile file(settings_.fileName());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        return false;
+    }
+    rawValues_.clear();
+    return true;
 }
 
 std::optional<QString> QSettingsStore::Sync() {
     settings_.sync();
     switch (settings_.status()) {
         case QSettings::NoError:
+            if (!PutRawValues()) {
+                return QStringLiteral(
+                           "The settings could not be saved to \"%1\": a value could not be "
+                           "written as it was read.")
+                    .arg(FileName());
+            }
             return std::nullopt;
         case QSettings::AccessError:
             return QStringLiteral(

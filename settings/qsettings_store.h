@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,12 @@ class QSettingsStore final : public SettingsReader, public SettingsWriter {
     QString FileName() const;
 
   private:
+    std::string FileBytes() const;
+    // Puts the values QSettings could not hold into the written file, bytes as they were.
+    bool PutRawValues();
+
     QSettings settings_;
+    std::map<std::string, std::string> rawValues_;
 };
 
 }  // namespace rcterm

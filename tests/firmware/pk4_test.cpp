@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -44,12 +45,14 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs the real program with its output captured in files of the folder.
-ProgramRun RunProgram(const PackageFiles& files, const std::string& arguments) {
+// shellSetUp runs in the same shell first, e.g. to set a resource limit for the program.
+ProgramRun RunProgram(const PackageFiles& files, const std::string& arguments,
+                      const std::string& shellSetUp = "") {
     const std::string out = files.Path("stdout.txt");
     const std::string err = files.Path("stderr.txt");
-    const int raw = std::system(
-        (std::string(RCTERM_PK4_PATH) + " " + arguments + " >'" + out + "' 2>'" + err + "'")
-            .c_str());
+    const int raw = std::system((shellSetUp + std::string(RCTERM_PK4_PATH) + " " + arguments +
+                                 " >'" + out + "' 2>'" + err + "'")
+                                    .c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = Slurp(out);
@@ -203,6 +206,54 @@ TEST(Pk4, BadArgumentsEndWithStatusTwo) {
         EXPECT_EQ(help.out.rfind(std::string("Usage: rcterm-pk4 ") + command, 0), 0u) << help.out;
     }
     EXPECT_EQ(RunProgram(files, "--bogus").status, 2);
+}
+
+// build never loses the image or leaves half a package, and names the file and the reason of
+// every input error.
+TEST(Pk4, BuildKeepsItsInputAndWritesWholePackagesOnly) {
+    PackageFiles files;
+    const std::vector<std::uint8_t> imageBytes = TestImage(3 * kFirmwareBlockSize);
+    const std::string image = files.Write("image.bin", imageBytes);
+    std::filesystem::create_symlink(image, files.Path("alias.bin"));
+
+    for (const std::string& output : {image, files.Path("alias.bin"), files.Path("./image.bin")}) {
+        const ProgramRun run =
+            RunProgram(files, "build " + Quoted(image) + " -o " + Quoted(output));
+        EXPECT_EQ(run.status, 2) << output;
+        EXPECT_EQ(run.err, "rcterm-pk4: the output " + output + " is the input image\n");
+        EXPECT_EQ(Slurp(image), std::string(imageBytes.begin(), imageBytes.end()))
+            << "the image was overwritten";
+    }
+
+    std::filesystem::create_directory(files.Path("folder"));
+    const struct {
+        std::string input;
+        std::string message;
+    } unreadable[] = {
+        {files.Path("folder"), "cannot read " + files.Path("folder") + ": Is a directory"},
+        {files.Path("missing.bin"),
+         "cannot open " + files.Path("missing.bin") + ": No such file or directory"},
+    };
+    for (const auto& [input, message] : unreadable) {
+        const ProgramRun run =
+            RunProgram(files, "build " + Quoted(input) + " -o " + Quoted(files.Path("x.pk4")));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "rcterm-pk4: " + message + "\n");
+    }
+
+    // The package outgrows what the program may write: the old package stays as it was, and no
+    // temporary file is left beside it.
+    const std::vector<std::uint8_t> old = {1, 2, 3};
+    const std::string package = files.Write("old.pk4", old);
+    const ProgramRun full = RunProgram(files, "build " + Quoted(image) + " -o " + Quoted(package),
+                                       "ulimit -f 4; trap '' XFSZ; ");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "rcterm-pk4: cannot write " + package + ": File too large\n");
+    EXPECT_EQ(Slurp(package), std::string(old.begin(), old.end()));
+    for (const auto& entry : std::filesystem::directory_iterator(files.Path("."))) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".old.pk4.", 0), std::string::npos)
+            << entry.path();
+    }
 }
 
 TEST(Pk4, FlashArgumentsNeedExactlyOnePort) {

@@ -113,6 +113,33 @@ TEST_F(QSettingsStoreTest, IntegersAndBooleansParseStrictly) {
     EXPECT_EQ(store.ReadString("List"), std::nullopt);
 }
 
+// A value the program only carries from load to save comes back byte for byte, also where its
+// bytes are not UTF-8 and QSettings alone would put replacement characters in their place.
+TEST_F(QSettingsStoreTest, StringsComeBackAsTheyWereRead) {
+    for (const std::string& id :
+         {std::string("A1B\xe9\xff"
+                      "2"),
+          std::string("AMP00001"), std::string("Zo\xc3\xab"), std::string()}) {
+        SCOPED_TRACE(id);
+        WriteConf("Term_QX_FENTIX_USB.conf",
+                  QByteArray::fromStdString("[General]\nApplicationTop=1\nFTDI_ID_String=" + id +
+                                            "\nFTDI_ID_StringEnable=1\n"));
+        {
+            QSettingsStore store(UsbProgram());
+            const std::optional<std::string> read = store.ReadString("FTDI_ID_String");
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(*read, id);
+            store.WriteString("FTDI_ID_String", *read);
+            store.WriteInteger("ApplicationTop", 7);  // the file is written anew
+            EXPECT_EQ(store.Sync(), std::nullopt);
+        }
+        const std::string written = ReadConf("Term_QX_FENTIX_USB.conf").toStdString();
+        EXPECT_NE(written.find("\nFTDI_ID_String=" + id + "\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("ApplicationTop=7"), std::string::npos) << written;
+        EXPECT_EQ(QSettingsStore(UsbProgram()).ReadString("FTDI_ID_String"), id);
+    }
+}
+
 TEST_F(QSettingsStoreTest, WriteFailureIsReportedWithTheFileName) {
     // A file where the Dravik folder belongs: nobody, not even root, can create the .conf.
     QFile blocker(Dravik());
