@@ -209,27 +209,22 @@ FT_STATUS D2xxSystemBackend::Forward(FT_HANDLE handle, OnUsb onUsb, OnTty onTty)
 }
 
 void D2xxSystemBackend::CancelTransfers(FT_HANDLE handle) {
-    Forward(
-        handle,
-        [&](FT_HANDLE usb) {
-            usb_->CancelTransfers(usb);
-            return FT_OK;
-        },
-        [](D2xxTtyDevice& tty) {
-            tty.CancelTransfers();
-            return FT_OK;
-        });
+    CutTransfers(handle, true);
 }
 
 void D2xxSystemBackend::AllowTransfers(FT_HANDLE handle) {
+    CutTransfers(handle, false);
+}
+
+void D2xxSystemBackend::CutTransfers(FT_HANDLE handle, bool cut) {
     Forward(
         handle,
         [&](FT_HANDLE usb) {
-            usb_->AllowTransfers(usb);
+            cut ? usb_->CancelTransfers(usb) : usb_->AllowTransfers(usb);
             return FT_OK;
         },
-        [](D2xxTtyDevice& tty) {
-            tty.AllowTransfers();
+        [&](D2xxTtyDevice& tty) {
+            cut ? tty.CancelTransfers() : tty.AllowTransfers();
             return FT_OK;
         });
 }

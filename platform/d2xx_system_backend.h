@@ -88,6 +88,8 @@ class D2xxSystemBackend final : public D2xx {
     // One call on an open handle, to libusb's backend or to the tty.
     template <typename OnUsb, typename OnTty>
     FT_STATUS Forward(FT_HANDLE handle, OnUsb onUsb, OnTty onTty);
+    // Cuts the transfers on handle short, or allows them again.
+    void CutTransfers(FT_HANDLE handle, bool cut);
 
     std::unique_ptr<D2xxLibFtdi> usb_;
     Folders folders_;

@@ -15,6 +15,7 @@
 #include "dialogs/dlg_preferences.h"
 #include "firmware/firmware_flasher.h"
 #include "firmware/package_builder.h"
+#include "firmware/package_files.h"
 #include "keys/key_codes.h"
 #include "platform/d2xx_sim_backend.h"
 #include "program/program_description.h"
@@ -201,11 +202,7 @@ TEST_F(UsbConnection, PulledCableWhilePollingCyclesThePortAndDisconnects) {
 
 // A package with a plain header, the only kind this program accepts.
 std::vector<std::uint8_t> Image(std::size_t blocks) {
-    std::vector<std::uint8_t> image(blocks * kFirmwareBlockSize);
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>((i * 5 + i / kFirmwareBlockSize * 11) % 253);
-    }
-    return image;
+    return TestImage(blocks * kFirmwareBlockSize);
 }
 
 class UsbUpdate : public UsbConnection {
