@@ -215,6 +215,7 @@ void ConnectionControl::StartPoller() {
          .updateDisplay = [this](WorkerThread& sender) { UpdateDisplay(sender); },
          .checkLink = [this](WorkerThread& sender) { CheckLink(sender); }},
         kPollInterval, dispatcher_, pollerPaused_ ? StartMode::Suspended : StartMode::Running);
+    watch_->PollingResumed();
 }
 
 void ConnectionControl::StopPoller() {
@@ -240,6 +241,7 @@ void ConnectionControl::SetPollerPaused(bool paused) {
         poller_.Suspend();
     } else {
         poller_.Resume();
+        watch_->PollingResumed();
     }
 }
 

@@ -34,6 +34,10 @@ bool LinkWatch::PollEnded(PollOutcome outcome) {
            now - noReplySince_ >= kNoReplyLimit;
 }
 
+void LinkWatch::PollingResumed() {
+    noReplySince_ = Clock::now();
+}
+
 void LinkWatch::ConnectStarted() {
     pause_.stop();
     if (report_.reconnect != ReconnectPhase::Off) {

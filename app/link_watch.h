@@ -56,6 +56,9 @@ class LinkWatch final : public QObject {
     // One poll ended (not one cut short on purpose). True when the link is to be given up: the
     // amplifier has been silent for kNoReplyLimit and the reconnect is on.
     bool PollEnded(PollOutcome outcome);
+    // Polling goes on after a pause (Freeze, ON, an update): the time without polls is no
+    // silence, so a NO REPLY counts its time afresh.
+    void PollingResumed();
     // A connect starts, the reconnect's own or the user's.
     void ConnectStarted();
     // A connect reached the amplifier: a fresh record, and the reconnect is over.
