@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <chrono>
+#include <utility>
 
 #include "app/connection_window.h"
+#include "app/link_watch.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
 #include "link/baud_rates.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{80};
 constexpr int kProgressPerAttempt = 3;
+// Why the reconnect gave a silent link up.
+constexpr const char* kNoReplyTooLong = "NO REPLY for 10 s";
 
 }  // namespace
 
@@ -35,11 +39,14 @@ ConnectionControl::ConnectionControl(ConnectionWindow& window,
       dispatcher_(dispatcher),
       waitForm_(waitForm),
       ports_(std::make_unique<SerialPortOpener>()),
-      procedure_(MakeLinkProcedure(description, *ports_, usbDevices)) {
+      procedure_(MakeLinkProcedure(description, *ports_, usbDevices)),
+      watch_(new LinkWatch([this] { actOpenExecute(); }, this)) {
     connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
 }
 
 ConnectionControl::~ConnectionControl() {
+    // The window's parts that listen may be gone already.
+    watch_->blockSignals(true);
     Shutdown();
 }
 
@@ -53,6 +60,7 @@ void ConnectionControl::actOpenExecute() {
         const std::lock_guard lock(abortMutex_);
         abortConnect_ = false;
     }
+    watch_->ConnectStarted();
     waitForm_.move(window_.Origin() + QPoint(8, 50));
     waitForm_.show();
     window_.ShowLinkState(LinkState::Connecting);
@@ -101,8 +109,20 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
         GoOnline(task);
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
-        const std::string message = error.what();
-        ShowLinkError(task, lastFailure.empty() ? message : message + "\n" + lastFailure);
+        const std::string message =
+            lastFailure.empty() ? error.what() : std::string(error.what()) + "\n" + lastFailure;
+        // With the reconnect on, the next connect follows instead of a box that nobody at an
+        // unattended station would close; trying again mends neither an abort nor a missing port.
+        const bool noPortChosen =
+            description_.hasComPort && target.comNumber == 0 && target.devicePath.empty();
+        bool retrying = false;
+        task.Synchronize([&] {
+            retrying = !ShuttingDown() &&
+                       watch_->ConnectFailed(message, !abortConnect_.load() && !noPortChosen);
+        });
+        if (!retrying) {
+            ShowLinkError(task, message);
+        }
     }
 }
 
@@ -156,6 +176,7 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
         // A port that opened while the window closes is closed again by the shutdown.
         if (!ShuttingDown()) {
             window_.ShowLinkState(LinkState::Online);
+            watch_->WentOnline();
             pollerPaused_ = false;
             online_ = true;
             goingOnline_ = true;
@@ -194,6 +215,7 @@ void ConnectionControl::StartPoller() {
          .updateDisplay = [this](WorkerThread& sender) { UpdateDisplay(sender); },
          .checkLink = [this](WorkerThread& sender) { CheckLink(sender); }},
         kPollInterval, dispatcher_, pollerPaused_ ? StartMode::Suspended : StartMode::Running);
+    watch_->PollingResumed();
 }
 
 void ConnectionControl::StopPoller() {
@@ -219,12 +241,15 @@ void ConnectionControl::SetPollerPaused(bool paused) {
         poller_.Suspend();
     } else {
         poller_.Resume();
+        watch_->PollingResumed();
     }
 }
 
 void ConnectionControl::tmrQueryTimer(WorkerThread& sender) {
     try {
-        switch (procedure_->Poll(*link_, ReplyBuffer, StatusByte)) {
+        const PollOutcome outcome = procedure_->Poll(*link_, ReplyBuffer, StatusByte);
+        pollOutcome_ = outcome;
+        switch (outcome) {
             case PollOutcome::ScreenReady:
                 ScreenReady = true;
                 ++goodPolls_;
@@ -261,28 +286,40 @@ bool ConnectionControl::PictureHeld() const {
 }
 
 void ConnectionControl::CheckLink(WorkerThread& sender) {
+    const std::optional<PollOutcome> outcome = std::exchange(pollOutcome_, std::nullopt);
     if (ReplyLost) {
         ReplyLost = false;
         if (!PictureHeld()) {
             window_.ClearReply();
         }
     }
+    auto& poller = static_cast<TExecThread&>(sender);
     if (LinkFailed) {
         LinkFailed = false;
         if (poller_) {
-            auto& poller = static_cast<TExecThread&>(sender);
-            const std::string message = poller.ErrorText();
-            // We run inside the poller's own synchronised call: ask it to end, never wait here.
-            poller.Terminate();
-            poller_.Reset();
-            // rcterm-usb cycles the device's port first: it may come back usable.
-            if (link_) {
-                procedure_->LinkLost(*link_);
-            }
-            actCloseExecute();
-            prompts_.ShowError(QString::fromStdString(description_.messageCaption),
-                               QString::fromStdString(message));
+            EndPollingFromCallback(poller, true);
         }
+        return;
+    }
+    // A poll cut short by StopPoller says nothing about the amplifier.
+    if (outcome && !stoppingPoller_ && watch_->PollEnded(*outcome) && poller_) {
+        EndPollingFromCallback(poller, false);
+    }
+}
+
+void ConnectionControl::EndPollingFromCallback(TExecThread& poller, bool linkFailed) {
+    const std::string message = linkFailed ? poller.ErrorText() : kNoReplyTooLong;
+    // We run inside the poller's own synchronised call: ask it to end, never wait here.
+    poller.Terminate();
+    poller_.Reset();
+    // rcterm-usb cycles the device's port first: it may come back usable.
+    if (linkFailed && link_) {
+        procedure_->LinkLost(*link_);
+    }
+    GoOffline();
+    if (!watch_->LinkLost(message) && linkFailed) {
+        prompts_.ShowError(QString::fromStdString(description_.messageCaption),
+                           QString::fromStdString(message));
     }
 }
 
@@ -338,12 +375,18 @@ void ConnectionControl::TakeLinkForUpdate() {
 }
 
 void ConnectionControl::actCloseExecute() {
+    watch_->Stop();
+    GoOffline();
+}
+
+void ConnectionControl::GoOffline() {
     StopWorkersAndCloseLink();
     window_.ShowLinkState(LinkState::Offline);
 }
 
 void ConnectionControl::BeginShutdown() {
     shuttingDown_ = true;
+    watch_->Stop();
     AbortConnect();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "link/display_poll.h"
@@ -24,6 +25,7 @@ struct LinkTarget;
 class PortOpener;
 class Prompts;
 class ConnectionWindow;
+class LinkWatch;
 class TWaitForm;
 struct ProgramDescription;
 
@@ -85,6 +87,8 @@ class ConnectionControl final : public QObject {
     Transport* Link() const { return link_.get(); }
     // The link steps of this program; null for a program whose link is not built yet.
     LinkProcedure* Procedure() const { return procedure_.get(); }
+    // The link's health and the automatic reconnect.
+    LinkWatch& Watch() const { return *watch_; }
 
     // Wraps each newly opened link, e.g. to watch its control lines, which a pseudo-terminal
     // does not have. Runs on the connect task's thread.
@@ -123,6 +127,11 @@ class ConnectionControl final : public QObject {
     bool PictureHeld() const;
     void PowerOnTask(TFW_UpdateThread& task);
     void StopWorkersAndCloseLink();
+    // Disconnect without ending a reconnect: the link lost is given to the watch afterwards.
+    void GoOffline();
+    // From the poller's own callback: the poller ends without waiting here, and the connection
+    // goes offline.
+    void EndPollingFromCallback(TExecThread& poller, bool linkFailed);
     // The pause between two attempts; false when an abort came meanwhile.
     bool PauseUnlessAborted(std::chrono::milliseconds pause);
     bool ShuttingDown() const { return shuttingDown_.load(); }
@@ -134,12 +143,15 @@ class ConnectionControl final : public QObject {
     TWaitForm& waitForm_;
     const std::unique_ptr<PortOpener> ports_;
     const std::unique_ptr<LinkProcedure> procedure_;
+    LinkWatch* watch_;
 
     std::unique_ptr<Transport> link_;
     PollerHandle poller_;
     WorkerHandle connectTask_;
     WorkerHandle powerOnTask_;
     LinkDecorator decorator_;
+    // How the poll of this cycle ended; written by the work, read by its callback.
+    std::optional<PollOutcome> pollOutcome_;
     bool online_ = false;
     // Window thread only: the connect task is sending the going-online code.
     bool goingOnline_ = false;

@@ -17,6 +17,8 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
     actConfigureConnection =
         Make("actConfigureConnection", QString::fromStdString(description.configureActionCaption),
              kFileGroup, QKeySequence("Ctrl+Z"));
+    actReconnect = Make("actReconnect", "Reconnect &automatically", kFileGroup, QKeySequence());
+    actReconnect->setCheckable(true);
     actLoadUpdate = Make("actLoadUpdate", "&Firmware update", kFileGroup, QKeySequence("Ctrl+U"));
     actSave = Make("actSave", "&Save STLL IMAGE", kFileGroup, QKeySequence("Ctrl+V"));
     actExit = Make("actExit", "&Exit", kFileGroup, QKeySequence());
@@ -108,6 +110,7 @@ void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
     file->addAction(actOpen);
     file->addAction(actClose);
     file->addAction(actConfigureConnection);
+    file->addAction(actReconnect);
     file->addSeparator();
     file->addAction(actLoadUpdate);
     file->addSeparator();

@@ -33,6 +33,7 @@ class MainActions final : public QObject {
     QAction* actOpen;
     QAction* actClose;
     QAction* actConfigureConnection;
+    QAction* actReconnect;  // checked: a lost link is connected again by itself
     QAction* actLoadUpdate;
     QAction* actSave;
     QAction* actExit;

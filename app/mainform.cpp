@@ -15,6 +15,7 @@
 #include "app/firmware_update.h"
 #include "app/key_commands.h"
 #include "app/keypad_placement.h"
+#include "app/link_health_view.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
 #include "app/pending_close.h"
@@ -34,6 +35,7 @@
 #include "platform/system_port_folder.h"
 #include "program/program_description.h"
 #include "settings/load_settings.h"
+#include "settings/option_settings.h"
 #include "settings/qsettings_store.h"
 #include "settings/save_settings.h"
 #include "threads/qt_window_thread.h"
@@ -95,9 +97,12 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     QSettingsStore store(description);
     LoadSettings(store, description, settings_);
+    LoadOptionSettings(store, settings_);
     outerSize_ = new WindowOuterSize(*this, QSize(kMinimumWindowWidth, kMinimumWindowHeight));
     ApplyLoadedSettings();
     CreateKeypads();
+    new LinkHealthView(description, *actions_, *panels_->Panel(panels_->Count() - 1), *connection_,
+                       settings_, this);
     // The window itself gets every key that is no shortcut: none of its parts takes the focus.
     for (QWidget* part : findChildren<QWidget*>()) {
         if (part->window() == this) {
@@ -452,6 +457,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         QSettingsStore store(description_);
         SaveSettings(store, description_, settings_,
                      KeypadWindowsShown{keyForm_->isVisible(), jKeypad_->isVisible()});
+        SaveOptionSettings(store, settings_);
         if (const std::optional<QString> error = store.Sync()) {
             prompts_.ShowError(QString::fromStdString(description_.messageCaption), *error);
         }

@@ -29,6 +29,8 @@ void TForm1::ShowLinkState(LinkState state) {
     MainActions& a = *actions_;
     switch (state) {
         case LinkState::Connecting:
+            // Disconnect may have been offered while a reconnect waited for its next connect.
+            a.actClose->setEnabled(false);
             a.actOpen->setEnabled(false);
             a.actConfigureConnection->setEnabled(false);
             break;

@@ -87,6 +87,7 @@ struct ProgramDescription {
     int aboutClientWidth;
     bool boldFont;
 
+    // The last panel tells the health of the link.
     std::vector<StatusPanel> statusPanels;
 
     UpdateRules update;

@@ -45,6 +45,9 @@ struct SettingsValues {
     // kBaudIndexCount).
     int comNumber = 0;
     int baudIndex = kFallbackBaudIndex;
+
+    // Beside the settings table: after a lost link, connect again by itself (off by default).
+    bool reconnectAutomatically = false;
 };
 
 }  // namespace rcterm

@@ -57,9 +57,10 @@ TEST_F(MainMenus, MenusListTheirItemsInOrderWithShortcuts) {
         titles << menu->text();
     }
     EXPECT_EQ(titles, QStringList({"&File", "&View", "&Help"}));
-    EXPECT_EQ(Items(MainMenu(0)), QStringList({"&Connect\tCtrl+Q", "&Disconnect\tCtrl+S",
-                                               "&Virtual Com Port setting...\tCtrl+Z", "-",
-                                               "&Firmware update\tCtrl+U", "-", "&Exit"}));
+    EXPECT_EQ(Items(MainMenu(0)),
+              QStringList({"&Connect\tCtrl+Q", "&Disconnect\tCtrl+S",
+                           "&Virtual Com Port setting...\tCtrl+Z", "Reconnect &automatically", "-",
+                           "&Firmware update\tCtrl+U", "-", "&Exit"}));
     const QStringList view = {"&Home display && keypad\tCtrl+H",
                               "&Park keypad near display\tCtrl+N",
                               "-",
@@ -92,6 +93,7 @@ TEST_F(MainMenus, EveryActionHasItsCaptionShortcutCategoryAndStartState) {
         {"actClose", "&Disconnect", "Ctrl+S", nullptr, "FileGroup", false, false},
         {"actConfigureConnection", "&Virtual Com Port setting...", "Ctrl+Z", nullptr, "FileGroup",
          false, true},
+        {"actReconnect", "Reconnect &automatically", "", nullptr, "FileGroup", true, true},
         {"actLoadUpdate", "&Firmware update", "Ctrl+U", nullptr, "FileGroup", false, false},
         {"actSave", "&Save STLL IMAGE", "Ctrl+V", nullptr, "FileGroup", false, false},
         {"actExit", "&Exit", "", nullptr, "FileGroup", false, true},

@@ -10,6 +10,7 @@
 #include "app/connection_control.h"
 #include "app/expected_picture.h"
 #include "app/firmware_update.h"
+#include "app/link_watch.h"
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "dialogs/dlg_preferences.h"
@@ -43,14 +44,19 @@ class UsbConnection : public TerminalFixture {
     void SetUp() override {
         TerminalFixture::SetUp();
         ASSERT_TRUE(ftdiFolder_.isValid());
+        PlugIn();
+        backend_.emplace(ftdiFolder_.path().toStdString());
+        watched_.emplace(*backend_);
+    }
+
+    // The simulator as device AMP00001 of the fixture's folder, in place of the one before.
+    void PlugIn() {
         sim_.reset();
         sim::SimOptions options;
         options.ftdiSimFolder = ftdiFolder_.path().toStdString();
         options.ftdiSerial = "AMP00001";
         sim_ = std::make_unique<sim::AmpSimulator>(options);
         sim_->start();
-        backend_.emplace(ftdiFolder_.path().toStdString());
-        watched_.emplace(*backend_);
     }
 
     void CreateUsbForm() {
@@ -198,6 +204,50 @@ TEST_F(UsbConnection, PulledCableWhilePollingCyclesThePortAndDisconnects) {
     EXPECT_FALSE(form_->PreferencesDialog().isVisible());
     form_->FormPaint();
     EXPECT_EQ(form_->StatusText(0), "OFF-LINE");
+}
+
+// With "Reconnect automatically" on, a pulled cable shows no box: the link's loss waits in the
+// status bar, Disconnect ends the reconnect, and otherwise a connect every 5 s finds the device
+// once it is plugged in again.
+TEST_F(UsbConnection, ReconnectAfterAPulledCableUntilDisconnectOrTheDeviceIsBack) {
+    CreateUsbForm();
+    form_->Actions().actReconnect->trigger();
+    Connect();
+    WaitForPolls(1);
+    sim_.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Connection().Online(); }, 10000));
+    EXPECT_TRUE(InOrder(watched_->Texts(), {"FT_CyclePort", "FT_Close"}));
+    EXPECT_TRUE(prompts_.asked.isEmpty()) << prompts_.asked.join("\n").toStdString();
+    EXPECT_EQ(form_->StatusText(5), "RECONNECTING");
+    const LinkHealthReport& report = form_->Connection().Watch().Report();
+    EXPECT_EQ(report.reconnect, ReconnectPhase::Waiting);
+    EXPECT_TRUE(QString::fromStdString(report.reason).startsWith("FATAL ERROR ON USB LINK..."))
+        << report.reason;
+
+    ASSERT_TRUE(form_->Actions().actClose->isEnabled());
+    form_->Actions().actClose->trigger();
+    EXPECT_EQ(form_->StatusText(5), "");
+    EXPECT_FALSE(form_->Actions().actClose->isEnabled());
+    watched_->Clear();
+    QTest::qWait(6000);
+    EXPECT_TRUE(watched_->Texts().empty()) << "a connect followed the Disconnect";
+
+    PlugIn();
+    Connect();
+    WaitForPolls(1);
+    watched_->Clear();
+    sim_.reset();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return report.reconnect == ReconnectPhase::Connecting; }, 15000));
+    EXPECT_EQ(report.attempts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TimeOf("FT_Open 0").has_value(); }, 5000));
+    PlugIn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form_->Connection().Online() && !form_->Connection().Connecting(); }, 15000));
+    WaitForPolls(1);
+    EXPECT_EQ(report.reconnect, ReconnectPhase::Off);
+    EXPECT_EQ(form_->StatusText(5), "");
+    EXPECT_TRUE(prompts_.asked.isEmpty()) << prompts_.asked.join("\n").toStdString();
 }
 
 // A package with a plain header, the only kind this program accepts.

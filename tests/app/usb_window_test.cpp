@@ -72,8 +72,8 @@ TEST_F(UsbWindow, CaptionsAndWindowsAreThoseOfTheUsbProgram) {
     for (const QAction* item : form_->menuBar()->actions().at(0)->menu()->actions()) {
         file << item->text();
     }
-    EXPECT_EQ(file, QStringList({"&Connect", "&Disconnect", "&Configure USB connection...", "",
-                                 "&Firmware update", "", "&Exit"}));
+    EXPECT_EQ(file, QStringList({"&Connect", "&Disconnect", "&Configure USB connection...",
+                                 "Reconnect &automatically", "", "&Firmware update", "", "&Exit"}));
     EXPECT_EQ(form_->Actions().actConfigureConnection->shortcut(), QKeySequence("Ctrl+Z"));
     EXPECT_EQ(form_->WaitForm().windowTitle(), "Term_QX_FENTIX_USB: Connection in progress...");
     EXPECT_EQ(form_->KeyForm().windowTitle(), "Term_QX_FENTIX_USB: Keypad");
