@@ -7,9 +7,12 @@
 #include "app/connection_window.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
+#include "eventlog/event_entries.h"
+#include "eventlog/event_log.h"
 #include "link/baud_rates.h"
 #include "link/ft_exception.h"
 #include "link/link_errors.h"
+#include "platform/com_port_path.h"
 #include "platform/serial_port_opener.h"
 #include "program/link_procedure.h"
 #include "program/program_description.h"
@@ -27,13 +30,14 @@ constexpr int kProgressPerAttempt = 3;
 ConnectionControl::ConnectionControl(ConnectionWindow& window,
                                      const ProgramDescription& description, Prompts& prompts,
                                      WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                                     QObject* parent, D2xx* usbDevices)
+                                     EventLog& log, QObject* parent, D2xx* usbDevices)
     : QObject(parent),
       window_(window),
       description_(description),
       prompts_(prompts),
       dispatcher_(dispatcher),
       waitForm_(waitForm),
+      log_(log),
       ports_(std::make_unique<SerialPortOpener>()),
       procedure_(MakeLinkProcedure(description, *ports_, usbDevices)) {
     connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
@@ -86,6 +90,7 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
     // The second line of a failure message: what the last attempt met, so that an unplugged
     // adapter and a missing permission read differently.
     std::string lastFailure;
+    const std::string where = WhereTo(target);
     try {
         ConnectResult result = procedure_->Connect(target, baudRate, observer);
         lastFailure = std::move(result.lastFailure);
@@ -97,13 +102,24 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
             return;  // the window is closing: nobody is there to read a message
         }
         procedure_->RaiseConnectFailure(result.status);
+        // Logged by the window thread once it goes online; the status call hands it over.
+        connectedEntry_ = ConnectedEntry(where, baudRate);
         task.SetStatus("DONE");
         GoOnline(task);
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
-        const std::string message = error.what();
-        ShowLinkError(task, lastFailure.empty() ? message : message + "\n" + lastFailure);
+        const std::string message =
+            lastFailure.empty() ? error.what() : std::string(error.what()) + "\n" + lastFailure;
+        log_.Add(ConnectFailedEntry(where, message));
+        ShowLinkError(task, message);
     }
+}
+
+std::string ConnectionControl::WhereTo(const LinkTarget& target) const {
+    const bool comPort =
+        description_.link == LinkKind::Serial && target.devicePath.empty() && target.comNumber > 0;
+    return LinkTargetText(description_.link, target,
+                          comPort ? DeviceBehind(ports_->DevicePath(target.comNumber)) : "");
 }
 
 bool ConnectionControl::PauseUnlessAborted(std::chrono::milliseconds pause) {
@@ -156,6 +172,7 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
         // A port that opened while the window closes is closed again by the shutdown.
         if (!ShuttingDown()) {
             window_.ShowLinkState(LinkState::Online);
+            log_.Add(connectedEntry_);
             pollerPaused_ = false;
             online_ = true;
             goingOnline_ = true;
@@ -272,6 +289,7 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
         if (poller_) {
             auto& poller = static_cast<TExecThread&>(sender);
             const std::string message = poller.ErrorText();
+            log_.Add(LinkFailureEntry(message));
             // We run inside the poller's own synchronised call: ask it to end, never wait here.
             poller.Terminate();
             poller_.Reset();
@@ -279,7 +297,7 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
             if (link_) {
                 procedure_->LinkLost(*link_);
             }
-            actCloseExecute();
+            Disconnect(kDisconnectedLinkFailure);
             prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                                QString::fromStdString(message));
         }
@@ -338,8 +356,16 @@ void ConnectionControl::TakeLinkForUpdate() {
 }
 
 void ConnectionControl::actCloseExecute() {
+    Disconnect(kDisconnectedByUser);
+}
+
+void ConnectionControl::Disconnect(const std::string& why) {
+    const bool connected = online_;
     StopWorkersAndCloseLink();
     window_.ShowLinkState(LinkState::Offline);
+    if (connected) {
+        log_.Add(DisconnectedEntry(why));
+    }
 }
 
 void ConnectionControl::BeginShutdown() {
@@ -349,7 +375,11 @@ void ConnectionControl::BeginShutdown() {
 
 void ConnectionControl::Shutdown() {
     BeginShutdown();
+    const bool connected = online_;
     StopWorkersAndCloseLink();
+    if (connected) {
+        log_.Add(DisconnectedEntry(kDisconnectedClosing));
+    }
 }
 
 void ConnectionControl::EndConnectTask() {

@@ -19,6 +19,7 @@
 namespace rcterm {
 
 class D2xx;
+class EventLog;
 class LinkProcedure;
 struct LinkTarget;
 class PortOpener;
@@ -35,13 +36,17 @@ class ConnectionControl final : public QObject {
 
   public:
     // usbDevices opens rcterm-usb's FTDI devices (null for rcterm-serial); it must outlive this.
+    // The connects, disconnects and link failures go to log.
     ConnectionControl(ConnectionWindow& window, const ProgramDescription& description,
                       Prompts& prompts, WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                      QObject* parent, D2xx* usbDevices = nullptr);
+                      EventLog& log, QObject* parent, D2xx* usbDevices = nullptr);
     ~ConnectionControl() override;
 
     void actOpenExecute();
+    // Disconnect by the user.
     void actCloseExecute();
+    // Disconnect for a reason of the program's (why completes "Disconnected ..." in the log).
+    void Disconnect(const std::string& why);
 
     // ON: stops the poller, pulses the power-on line on a task of its own and starts the poller
     // again. A press during a pulse queues one more pulse behind it (a press while one is
@@ -123,6 +128,8 @@ class ConnectionControl final : public QObject {
     bool PictureHeld() const;
     void PowerOnTask(TFW_UpdateThread& task);
     void StopWorkersAndCloseLink();
+    // How the log names where target leads; on the connect task, as it may look at the disk.
+    std::string WhereTo(const LinkTarget& target) const;
     // The pause between two attempts; false when an abort came meanwhile.
     bool PauseUnlessAborted(std::chrono::milliseconds pause);
     bool ShuttingDown() const { return shuttingDown_.load(); }
@@ -132,10 +139,13 @@ class ConnectionControl final : public QObject {
     Prompts& prompts_;
     WindowThreadDispatcher& dispatcher_;
     TWaitForm& waitForm_;
+    EventLog& log_;
     const std::unique_ptr<PortOpener> ports_;
     const std::unique_ptr<LinkProcedure> procedure_;
 
     std::unique_ptr<Transport> link_;
+    // Written by the connect task before it reports "DONE", read by the window thread after.
+    std::string connectedEntry_;
     PollerHandle poller_;
     WorkerHandle connectTask_;
     WorkerHandle powerOnTask_;
