@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -66,6 +67,19 @@ TEST_F(EventLogEntries, ConnectDisconnectAndAFailedConnectAreWrittenWithWhereAnd
     EXPECT_EQ(atEnd[5], "Disconnected as the program closes");
     EXPECT_EQ(atEnd[6], "rcterm-serial closed");
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(EventLogEntries, SettingsThatCannotBeSavedAreWrittenWithTheirMessage) {
+    CreateForm();
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));  // a folder where the file goes
+    form_->close();
+    const std::vector<std::string> entries = WithoutTimes(EventLogFileLines());
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_EQ(entries[1], "Settings not saved: The settings could not be saved to \"" +
+                              SettingsFile().toStdString() +
+                              "\": the file or its folder cannot be written.");
+    EXPECT_EQ(entries[2], "rcterm-serial closed");
+    EXPECT_EQ(prompts_.asked.filter("error|").size(), 1);
 }
 
 // A state folder that cannot be made (a file stands in its place): the terminal connects,
