@@ -7,11 +7,15 @@
 
 #include "app/connection_window.h"
 #include "app/link_watch.h"
+#include "app/link_watch_log.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
+#include "eventlog/event_entries.h"
+#include "eventlog/event_log.h"
 #include "link/baud_rates.h"
 #include "link/ft_exception.h"
 #include "link/link_errors.h"
+#include "platform/com_port_path.h"
 #include "platform/serial_port_opener.h"
 #include "program/link_procedure.h"
 #include "program/program_description.h"
@@ -31,17 +35,23 @@ constexpr const char* kNoReplyTooLong = "NO REPLY for 10 s";
 ConnectionControl::ConnectionControl(ConnectionWindow& window,
                                      const ProgramDescription& description, Prompts& prompts,
                                      WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                                     QObject* parent, D2xx* usbDevices)
+                                     EventLog& log, QObject* parent, D2xx* usbDevices)
     : QObject(parent),
       window_(window),
       description_(description),
       prompts_(prompts),
       dispatcher_(dispatcher),
       waitForm_(waitForm),
+      log_(log),
       ports_(std::make_unique<SerialPortOpener>()),
       procedure_(MakeLinkProcedure(description, *ports_, usbDevices)),
       watch_(new LinkWatch([this] { actOpenExecute(); }, this)) {
     connect(&waitForm, &TWaitForm::abortRequested, this, &ConnectionControl::AbortConnect);
+    connect(watch_, &LinkWatch::healthChanged, this,
+            [this, before = watch_->Report()](const LinkHealthReport& after) mutable {
+                LogLinkWatchChange(log_, before, after);
+                before = after;
+            });
 }
 
 ConnectionControl::~ConnectionControl() {
@@ -94,6 +104,7 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
     // The second line of a failure message: what the last attempt met, so that an unplugged
     // adapter and a missing permission read differently.
     std::string lastFailure;
+    const std::string where = WhereTo(target);
     try {
         ConnectResult result = procedure_->Connect(target, baudRate, observer);
         lastFailure = std::move(result.lastFailure);
@@ -105,12 +116,15 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
             return;  // the window is closing: nobody is there to read a message
         }
         procedure_->RaiseConnectFailure(result.status);
+        // Logged by the window thread once it goes online; the status call hands it over.
+        connectedEntry_ = ConnectedEntry(where, baudRate);
         task.SetStatus("DONE");
         GoOnline(task);
     } catch (const FT_Exception& error) {
         task.SetStatus("EXCEPT");
         const std::string message =
             lastFailure.empty() ? error.what() : std::string(error.what()) + "\n" + lastFailure;
+        log_.Add(ConnectFailedEntry(where, message));
         // With the reconnect on, the next connect follows instead of a box that nobody at an
         // unattended station would close; trying again mends neither an abort nor a missing port.
         const bool noPortChosen =
@@ -124,6 +138,13 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
             ShowLinkError(task, message);
         }
     }
+}
+
+std::string ConnectionControl::WhereTo(const LinkTarget& target) const {
+    const bool comPort =
+        description_.link == LinkKind::Serial && target.devicePath.empty() && target.comNumber > 0;
+    return LinkTargetText(description_.link, target,
+                          comPort ? DeviceBehind(ports_->DevicePath(target.comNumber)) : "");
 }
 
 bool ConnectionControl::PauseUnlessAborted(std::chrono::milliseconds pause) {
@@ -177,6 +198,7 @@ void ConnectionControl::ConnectNotify(WorkerThread& sender) {
         if (!ShuttingDown()) {
             window_.ShowLinkState(LinkState::Online);
             watch_->WentOnline();
+            log_.Add(connectedEntry_);
             pollerPaused_ = false;
             online_ = true;
             goingOnline_ = true;
@@ -309,6 +331,7 @@ void ConnectionControl::CheckLink(WorkerThread& sender) {
 
 void ConnectionControl::EndPollingFromCallback(TExecThread& poller, bool linkFailed) {
     const std::string message = linkFailed ? poller.ErrorText() : kNoReplyTooLong;
+    log_.Add(LinkFailureEntry(message));
     // We run inside the poller's own synchronised call: ask it to end, never wait here.
     poller.Terminate();
     poller_.Reset();
@@ -316,7 +339,7 @@ void ConnectionControl::EndPollingFromCallback(TExecThread& poller, bool linkFai
     if (linkFailed && link_) {
         procedure_->LinkLost(*link_);
     }
-    GoOffline();
+    GoOffline(linkFailed ? kDisconnectedLinkFailure : kDisconnectedNoReply);
     if (!watch_->LinkLost(message) && linkFailed) {
         prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                            QString::fromStdString(message));
@@ -375,13 +398,21 @@ void ConnectionControl::TakeLinkForUpdate() {
 }
 
 void ConnectionControl::actCloseExecute() {
-    watch_->Stop();
-    GoOffline();
+    Disconnect(kDisconnectedByUser);
 }
 
-void ConnectionControl::GoOffline() {
+void ConnectionControl::Disconnect(const std::string& why) {
+    watch_->Stop();
+    GoOffline(why);
+}
+
+void ConnectionControl::GoOffline(const std::string& why) {
+    const bool connected = online_;
     StopWorkersAndCloseLink();
     window_.ShowLinkState(LinkState::Offline);
+    if (connected) {
+        log_.Add(DisconnectedEntry(why));
+    }
 }
 
 void ConnectionControl::BeginShutdown() {
@@ -392,7 +423,11 @@ void ConnectionControl::BeginShutdown() {
 
 void ConnectionControl::Shutdown() {
     BeginShutdown();
+    const bool connected = online_;
     StopWorkersAndCloseLink();
+    if (connected) {
+        log_.Add(DisconnectedEntry(kDisconnectedClosing));
+    }
 }
 
 void ConnectionControl::EndConnectTask() {

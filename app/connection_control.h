@@ -20,6 +20,7 @@
 namespace rcterm {
 
 class D2xx;
+class EventLog;
 class LinkProcedure;
 struct LinkTarget;
 class PortOpener;
@@ -37,13 +38,18 @@ class ConnectionControl final : public QObject {
 
   public:
     // usbDevices opens rcterm-usb's FTDI devices (null for rcterm-serial); it must outlive this.
+    // The connects, disconnects and link failures go to log.
     ConnectionControl(ConnectionWindow& window, const ProgramDescription& description,
                       Prompts& prompts, WindowThreadDispatcher& dispatcher, TWaitForm& waitForm,
-                      QObject* parent, D2xx* usbDevices = nullptr);
+                      EventLog& log, QObject* parent, D2xx* usbDevices = nullptr);
     ~ConnectionControl() override;
 
     void actOpenExecute();
+    // Disconnect by the user.
     void actCloseExecute();
+    // Disconnect for a reason of the program's (why completes "Disconnected ..." in the log);
+    // no reconnect follows.
+    void Disconnect(const std::string& why);
 
     // ON: stops the poller, pulses the power-on line on a task of its own and starts the poller
     // again. A press during a pulse queues one more pulse behind it (a press while one is
@@ -127,8 +133,10 @@ class ConnectionControl final : public QObject {
     bool PictureHeld() const;
     void PowerOnTask(TFW_UpdateThread& task);
     void StopWorkersAndCloseLink();
+    // How the log names where target leads; on the connect task, as it may look at the disk.
+    std::string WhereTo(const LinkTarget& target) const;
     // Disconnect without ending a reconnect: the link lost is given to the watch afterwards.
-    void GoOffline();
+    void GoOffline(const std::string& why);
     // From the poller's own callback: the poller ends without waiting here, and the connection
     // goes offline.
     void EndPollingFromCallback(TExecThread& poller, bool linkFailed);
@@ -141,11 +149,14 @@ class ConnectionControl final : public QObject {
     Prompts& prompts_;
     WindowThreadDispatcher& dispatcher_;
     TWaitForm& waitForm_;
+    EventLog& log_;
     const std::unique_ptr<PortOpener> ports_;
     const std::unique_ptr<LinkProcedure> procedure_;
     LinkWatch* watch_;
 
     std::unique_ptr<Transport> link_;
+    // Written by the connect task before it reports "DONE", read by the window thread after.
+    std::string connectedEntry_;
     PollerHandle poller_;
     WorkerHandle connectTask_;
     WorkerHandle powerOnTask_;

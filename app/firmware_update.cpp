@@ -1,10 +1,13 @@
 #include "app/firmware_update.h"
 
 #include <QString>
+#include <chrono>
 
 #include "app/connection_control.h"
 #include "app/connection_window.h"
 #include "dialogs/prompts.h"
+#include "eventlog/event_entries.h"
+#include "eventlog/event_log.h"
 #include "firmware/file_name.h"
 #include "firmware/firmware_flasher.h"
 #include "link/baud_rates.h"
@@ -29,12 +32,13 @@ QString WrongBaudText(int requiredBaudIndex) {
 
 FirmwareUpdate::FirmwareUpdate(ConnectionWindow& window, ConnectionControl& connection,
                                const ProgramDescription& description, Prompts& prompts,
-                               WindowThreadDispatcher& dispatcher)
+                               WindowThreadDispatcher& dispatcher, EventLog& log)
     : window_(window),
       connection_(connection),
       description_(description),
       prompts_(prompts),
-      dispatcher_(dispatcher) {}
+      dispatcher_(dispatcher),
+      log_(log) {}
 
 FirmwareUpdate::~FirmwareUpdate() {
     WaitForEnd();
@@ -58,7 +62,7 @@ void FirmwareUpdate::actLoadUpdateExecute() {
     const QString caption = QString::fromStdString(description_.messageCaption);
     const int requiredBaud = description_.update.requiredBaudIndex;
     if (requiredBaud >= 0 && window_.BaudIndex() != requiredBaud) {
-        connection_.actCloseExecute();
+        connection_.Disconnect(kDisconnectedWrongBaud);
         prompts_.ShowError(caption, WrongBaudText(requiredBaud));
         window_.ConfigureConnection();
         return;
@@ -98,13 +102,15 @@ void FirmwareUpdate::actLoadUpdateExecute() {
         connection_.Procedure()->BeginUpdate(*link);
     } catch (const FT_Exception& error) {
         connection_.ReturnLinkFromUpdate();
-        connection_.actCloseExecute();
+        log_.Add(LinkFailureEntry(error.what()));
+        connection_.Disconnect(kDisconnectedLinkFailure);
         prompts_.ShowError(QString::fromStdString(description_.messageCaption),
                            QString::fromStdString(error.what()));
         return;
     }
     DisableActions();
     WaitForEnd();
+    log_.Add(UpdateStartedEntry(packagePath_));
     task_ = TFW_UpdateThread::Start([this](WorkerThread& sender) { UpdateNotify(sender); },
                                     [this, link, packagePath = packagePath_](WorkerThread& sender) {
                                         UpdateTask(static_cast<TFW_UpdateThread&>(sender), *link,
@@ -144,21 +150,33 @@ void FirmwareUpdate::UpdateNotify(WorkerThread& sender) {
 
 namespace {
 
-// The update's course on the mirrored display and in the main window's message boxes.
+// The update's course on the mirrored display and in the main window's message boxes, and its
+// outcome in the event log.
 class WindowFlashReport final : public FlashReport {
   public:
     // ending runs on the window thread before a result box shows.
     WindowFlashReport(TFW_UpdateThread& task, ConnectionControl& connection, Prompts& prompts,
-                      const std::string& caption, std::function<void()> ending)
+                      const std::string& caption, std::function<void()> ending, EventLog& log,
+                      const std::string& package)
         : task_(task),
           connection_(connection),
           prompts_(prompts),
           caption_(caption),
-          ending_(std::move(ending)) {}
+          ending_(std::move(ending)),
+          log_(log),
+          start_(std::chrono::steady_clock::now()) {
+        outcome_.package = package;
+    }
 
     void Status(const std::string& text) override { task_.SetStatus(text); }
 
+    void BlocksSent(int sent, int blocks) override {
+        outcome_.blocksSent = sent;
+        outcome_.blocks = blocks;
+    }
+
     void PackageFailed(const std::string& message) override {
+        Ended(false, message);
         task_.Synchronize([this, &message] {
             ending_();
             prompts_.ShowError(QString::fromStdString(caption_), QString::fromStdString(message));
@@ -166,8 +184,22 @@ class WindowFlashReport final : public FlashReport {
     }
 
     void LinkFailed(const std::string& message) override {
+        Ended(false, message);
         task_.Synchronize(ending_);
         connection_.ShowLinkError(task_, message);
+    }
+
+    // Logs the outcome once; a failure before its message box, so that the time the box stays
+    // open does not count.
+    void Ended(bool succeeded, const std::string& failure) {
+        if (logged_) {
+            return;
+        }
+        logged_ = true;
+        outcome_.succeeded = succeeded;
+        outcome_.failure = failure;
+        outcome_.duration = std::chrono::steady_clock::now() - start_;
+        log_.Add(UpdateEndedEntry(outcome_));
     }
 
   private:
@@ -176,6 +208,10 @@ class WindowFlashReport final : public FlashReport {
     Prompts& prompts_;
     const std::string& caption_;
     std::function<void()> ending_;
+    EventLog& log_;
+    const std::chrono::steady_clock::time_point start_;
+    UpdateOutcome outcome_;
+    bool logged_ = false;
 };
 
 }  // namespace
@@ -183,12 +219,15 @@ class WindowFlashReport final : public FlashReport {
 // Every path ends in the same clean-up: the link goes back to the poller and the window's
 // actions return, whatever step failed.
 void FirmwareUpdate::UpdateTask(TFW_UpdateThread& task, Transport& link, const std::string& path) {
-    WindowFlashReport report(task, connection_, prompts_, description_.messageCaption,
-                             [this] { DismissStillRunning(); });
-    connection_.Procedure()->Flash(link,
-                                   {description_.link, description_.update, path,
-                                    [path] { return RegularFile::Open(PathFromUtf8(path)); }},
-                                   report);
+    WindowFlashReport report(
+        task, connection_, prompts_, description_.messageCaption, [this] { DismissStillRunning(); },
+        log_, path);
+    const bool succeeded =
+        connection_.Procedure()->Flash(link,
+                                       {description_.link, description_.update, path,
+                                        [path] { return RegularFile::Open(PathFromUtf8(path)); }},
+                                       report);
+    report.Ended(succeeded, {});
     connection_.Procedure()->EndUpdate(link);
     task.Synchronize([this] { CleanUp(); });
 }

@@ -11,6 +11,7 @@
 namespace rcterm {
 
 class ConnectionControl;
+class EventLog;
 class Prompts;
 class ConnectionWindow;
 class Transport;
@@ -20,9 +21,10 @@ struct ProgramDescription;
 // one-shot task has the link to itself and sends the package to the amplifier's boot loader.
 class FirmwareUpdate {
   public:
+    // Each update's start and outcome go to log.
     FirmwareUpdate(ConnectionWindow& window, ConnectionControl& connection,
                    const ProgramDescription& description, Prompts& prompts,
-                   WindowThreadDispatcher& dispatcher);
+                   WindowThreadDispatcher& dispatcher, EventLog& log);
     ~FirmwareUpdate();
 
     FirmwareUpdate(const FirmwareUpdate&) = delete;
@@ -62,6 +64,7 @@ class FirmwareUpdate {
     const ProgramDescription& description_;
     Prompts& prompts_;
     WindowThreadDispatcher& dispatcher_;
+    EventLog& log_;
 
     std::string packagePath_;
     WorkerHandle task_;

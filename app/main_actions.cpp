@@ -45,6 +45,8 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
 
     MakeKeyActions();
 
+    EventLog1 = new QAction("&Event log", this);
+    EventLog1->setObjectName("EventLog1");
     About1 = new QAction("&About...", this);
     About1->setObjectName("About1");
 
@@ -134,6 +136,7 @@ void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
     }
 
     QMenu* help = menuBar->addMenu("&Help");
+    help->addAction(EventLog1);
     help->addAction(About1);
 }
 

@@ -49,7 +49,8 @@ class MainActions final : public QObject {
     KeyActionList keyActions;
     QAction* Key(KeyAction key) const { return KeyOf(keyActions, key); }
 
-    // The Help menu's item; it is no command of the action list.
+    // The Help menu's items; they are no commands of the action list.
+    QAction* EventLog1;
     QAction* About1;
 
     // The main menu and the pop-up menu, built from the actions.

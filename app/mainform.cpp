@@ -24,16 +24,21 @@
 #include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
 #include "dialogs/dlg_preferences.h"
+#include "dialogs/event_log_window.h"
 #include "dialogs/help_dlg.h"
 #include "dialogs/prompts.h"
 #include "dialogs/wait_form.h"
 #include "display/display_image.h"
 #include "display/display_presets.h"
+#include "eventlog/event_entries.h"
+#include "eventlog/event_log.h"
 #include "keys/basic_keypad.h"
 #include "keys/full_keypad.h"
 #include "link/baud_rates.h"
+#include "platform/system_event_log.h"
 #include "platform/system_port_folder.h"
 #include "program/program_description.h"
+#include "program/version.h"
 #include "settings/load_settings.h"
 #include "settings/option_settings.h"
 #include "settings/qsettings_store.h"
@@ -60,7 +65,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     : QMainWindow(parent),
       description_(description),
       prompts_(prompts),
+      eventLog_(MakeSystemEventLog(description.programName)),
       displayImage_(std::make_unique<DisplayImage>()) {
+    eventLog_->Add(description.programName + " " + kProgramVersion + " started");
     setObjectName("Form1");
     setWindowTitle(QString::fromStdString(description.windowCaption));
     QFont font("MS Sans Serif");
@@ -87,9 +94,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 
     CreateWindows(usbDevices);
     connection_ = new ConnectionControl(*this, description, prompts, windowThread.Dispatcher(),
-                                        *waitForm_, this, usbDevices);
+                                        *waitForm_, *eventLog_, this, usbDevices);
     firmwareUpdate_ = std::make_unique<FirmwareUpdate>(*this, *connection_, description, prompts,
-                                                       windowThread.Dispatcher());
+                                                       windowThread.Dispatcher(), *eventLog_);
     connect(actions_->actLoadUpdate, &QAction::triggered, this,
             [this] { firmwareUpdate_->actLoadUpdateExecute(); });
     pendingClose_ = new PendingClose(
@@ -117,6 +124,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
 TForm1::~TForm1() {
     firmwareUpdate_->WaitForEnd();
     connection_->Shutdown();
+    // The log goes before the child windows: its window lets go of it first.
+    delete eventLogWindow_;
 }
 
 void TForm1::CreateStatusBar() {
@@ -146,6 +155,7 @@ void TForm1::CreateWindows(D2xx* usbDevices) {
             dlgCom_ = new TdlgCom(prompts_, *portFolder_, this);
             break;
     }
+    eventLogWindow_ = new EventLogWindow(*eventLog_, this);
 }
 
 void TForm1::WireActions() {
@@ -158,6 +168,7 @@ void TForm1::WireActions() {
     connect(a.actFreeze, &QAction::triggered, this, &TForm1::actFreezeExecute);
     connect(a.actSave, &QAction::triggered, this, &TForm1::actSaveExecute);
     connect(a.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(a.EventLog1, &QAction::triggered, this, &TForm1::ShowEventLog);
     for (int i = 0; i < kPresetCount; ++i) {
         connect(a.actPreset[i], &QAction::triggered, this, [this, i] { actPresetExecute(i + 1); });
         connect(a.actDefPreset[i], &QAction::triggered, this,
@@ -371,6 +382,12 @@ void TForm1::About1Click() {
     helpDlg_->exec();
 }
 
+void TForm1::ShowEventLog() {
+    eventLogWindow_->show();
+    eventLogWindow_->raise();
+    eventLogWindow_->activateWindow();
+}
+
 void TForm1::CollectWindowPlacement() {
     const QSize outer = OuterSize();
     settings_.mainTop = y();
@@ -453,14 +470,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
         // Nothing may draw into the picture once the window is going: stop the workers first.
         connection_->Shutdown();
         waitForm_->hide();
+        eventLogWindow_->hide();
         CollectWindowPlacement();
         QSettingsStore store(description_);
         SaveSettings(store, description_, settings_,
                      KeypadWindowsShown{keyForm_->isVisible(), jKeypad_->isVisible()});
         SaveOptionSettings(store, settings_);
         if (const std::optional<QString> error = store.Sync()) {
+            eventLog_->Add(SettingsNotSavedEntry(error->toStdString()));
             prompts_.ShowError(QString::fromStdString(description_.messageCaption), *error);
         }
+        eventLog_->Add(description_.programName + " closed");
     }
     event->accept();
 }

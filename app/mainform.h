@@ -21,6 +21,8 @@ class ConnectionControl;
 class D2xx;
 class DisplayArea;
 class DisplayImage;
+class EventLog;
+class EventLogWindow;
 class FirmwareUpdate;
 class KeyCommands;
 class KeypadPlacement;
@@ -66,6 +68,9 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     // the ID-string dialog in the USB program; the other one does not exist.
     TdlgCom& ComDialog() { return *dlgCom_; }
     TdlgPreferences& PreferencesDialog() { return *dlgPreferences_; }
+    // What happened, for the event log's file and window; any part may add to it.
+    EventLog& Log() { return *eventLog_; }
+    EventLogWindow& EventLogForm() { return *eventLogWindow_; }
     const QImage& Picture() const;
     QString StatusText(int panel) const;
     QRect DisplayRect() const;
@@ -87,6 +92,8 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     void actConfigureConnectionExecute();
     // The About box, modal.
     void About1Click();
+    // The event log window, not modal.
+    void ShowEventLog();
 
     // The outer size of the window, frame included, as the presets keep it; fitted between the
     // minimum and the screen's size, and kept while the window manager frames the window.
@@ -140,6 +147,8 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
 
     const ProgramDescription& description_;
     Prompts& prompts_;
+    // First: the parts made after it write to it.
+    std::unique_ptr<EventLog> eventLog_;
     SettingsValues settings_;
     std::unique_ptr<DisplayImage> displayImage_;
     DisplayArea* displayArea_;
@@ -149,6 +158,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     WindowOuterSize* outerSize_;
     TWaitForm* waitForm_;
     THelpDlg* helpDlg_;
+    EventLogWindow* eventLogWindow_ = nullptr;
     TKeyForm* keyForm_ = nullptr;
     TJKeypad* jKeypad_ = nullptr;
     KeyCommands* keyCommands_ = nullptr;

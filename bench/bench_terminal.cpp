@@ -22,6 +22,7 @@ BenchTerminal::BenchTerminal(int& argc, char** argv, int baud, bool usb) {
     }
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+    qputenv("XDG_STATE_HOME", state_.path().toUtf8());
     app_ = std::make_unique<QApplication>(argc, argv);
 
     sim::SimOptions options;

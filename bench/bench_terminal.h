@@ -28,6 +28,7 @@ class BenchTerminal {
   private:
     QTemporaryDir config_;
     QTemporaryDir runtime_;
+    QTemporaryDir state_;
     QTemporaryDir ftdiFolder_;
     std::unique_ptr<D2xx> usbDevices_;
     std::unique_ptr<QApplication> app_;

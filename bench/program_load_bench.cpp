@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
     // concern of the measurement.
     QTemporaryDir config;
     QTemporaryDir runtime;
+    QTemporaryDir state;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
 
     // A complete settings key that names the simulator's port.
     rcterm::SettingsValues values;

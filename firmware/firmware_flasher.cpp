@@ -46,6 +46,8 @@ std::string FlashProgressText(int progress) {
 
 FlashReport::~FlashReport() = default;
 
+void FlashReport::BlocksSent(int, int) {}
+
 FirmwareFlasher::FirmwareFlasher(Transport& link, FlashJob job, FlashReport& report)
     : link_(link), job_(std::move(job)), report_(report) {}
 
@@ -62,6 +64,7 @@ bool FirmwareFlasher::Run() {
         reader.OpenPackage(job_.openPackage(), PathFromUtf8(job_.packagePath), headerKey,
                            !job_.rules.queriesIdentity);
         const int blocks = reader.ValidatePackage();
+        report_.BlocksSent(0, blocks);
         report_.Status(kFlashTextStarting);
         EnterBootLoader();
         SendBlocks(reader, blocks);
@@ -146,6 +149,7 @@ void FirmwareFlasher::SendBlocks(PackageReader& reader, int blocks) {
         }
         progress += step;
         report_.Status(FlashProgressText(progress));
+        report_.BlocksSent(i + 1, blocks);
     }
 }
 

@@ -48,6 +48,8 @@ class FlashReport {
     virtual void PackageFailed(const std::string& message) = 0;
     // The link itself failed; nothing more is sent.
     virtual void LinkFailed(const std::string& message) = 0;
+    // After the package was found valid and after each block it sent: how far the update got.
+    virtual void BlocksSent(int sent, int blocks);
 };
 
 // What one update sends and how: the package, how to open it, and the program's rules.

@@ -46,7 +46,10 @@ std::string TerminalHelpText(const ProgramDescription& program) {
         "  --version      show the program's name and version and exit\n"
         "\n"
         "Settings: $XDG_CONFIG_HOME/Dravik/" +
-        program.settingsKey + ".conf (~/.config/Dravik/ when unset).\n";
+        program.settingsKey +
+        ".conf (~/.config/Dravik/ when unset).\n"
+        "Event log: $XDG_STATE_HOME/Dravik/" +
+        program.programName + ".log (~/.local/state/Dravik/ when unset).\n";
     text += usb ? "RCTERM_FTDI_SIM=FOLDER: the simulated FTDI devices of FOLDER, not the USB bus.\n"
                 : "COM port N: the entry comN of the folder ports/ beside the settings, else\n"
                   "/dev/ttyS<N-1>.\n";

@@ -32,7 +32,8 @@ trap cleanup EXIT
 mkdir -m 700 "$dir/config" "$dir/runtime" "$dir/ftdi"
 # Started as "launched-terminal": the class must not follow the executable's name.
 ln -s "$(realpath "$program")" "$dir/launched-terminal"
-XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/runtime RCTERM_FTDI_SIM=$dir/ftdi \
+XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/runtime XDG_STATE_HOME=$dir/state \
+    RCTERM_FTDI_SIM=$dir/ftdi \
     "$dir/launched-terminal" >"$dir/program.log" 2>&1 &
 pid=$!
 

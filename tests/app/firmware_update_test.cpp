@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -338,6 +339,40 @@ TEST_F(UpdateTest, ALostLinkIsNamedAsTheCause) {
     EXPECT_EQ(errors.front(), ErrorLine(PackageErrorMessage(kPackageConsistencyError,
                                                             path.toStdString(), 0, false) +
                                         "\n" + kFlashCauseLinkLost));
+}
+
+// Each update leaves its package, how far it got, its result and its duration in the event log.
+TEST_F(UpdateTest, TheEventLogTellsEachUpdatesPackageBlocksAndResult) {
+    const QString path = WritePackage(BuildPackage(Image(3)));
+    RunUpdate(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Actions().actLoadUpdate->isEnabled(); }, 5000));
+    onStatus_ = [this](const std::string& text) {
+        if (text == Progress(33) && sim_) {
+            sim_.reset();
+        }
+    };
+    RunUpdate(path);
+    std::vector<std::string> entries;
+    for (const std::string& line : EventLogFileLines()) {
+        if (line.find("Firmware update") != std::string::npos) {
+            entries.push_back(line.substr(line.find("  ") + 2));
+        }
+    }
+    const std::string package = path.toStdString();
+    ASSERT_EQ(entries.size(), 4U);
+    EXPECT_EQ(entries[0], "Firmware update started: " + package);
+    EXPECT_TRUE(
+        QRegularExpression("^Firmware update of .* succeeded: 3 of 3 blocks in \\d+\\.\\d s$")
+            .match(QString::fromStdString(entries[1]))
+            .hasMatch())
+        << entries[1];
+    EXPECT_EQ(entries[2], "Firmware update started: " + package);
+    EXPECT_TRUE(QRegularExpression("^Firmware update of .* failed after 1 of 3 blocks in "
+                                   "\\d+\\.\\d s: .* / " +
+                                   QRegularExpression::escape(kFlashCauseLinkLost) + "$")
+                    .match(QString::fromStdString(entries[3]))
+                    .hasMatch())
+        << entries[3];
 }
 
 TEST_F(UpdateTest, BlockConfirmedOnTheSecondTryCompletes) {

@@ -211,7 +211,9 @@ TEST_F(LinkHealthPanel, ReconnectGivesASilentLinkUpAndComesBack) {
     EXPECT_EQ(again->report.attempts, 1);
     WaitForPolls(1);
     EXPECT_EQ(Text(), "");
-    EXPECT_EQ(seen_.back().report, (LinkHealthReport{.online = true}));
+    LinkHealthReport onlineAndWell;
+    onlineAndWell.online = true;
+    EXPECT_EQ(seen_.back().report, onlineAndWell);
     EXPECT_TRUE(SamePixels(form_->Picture(), ExpectedPicture(sim_->screen(), OnlineColor)));
     EXPECT_TRUE(prompts_.asked.isEmpty());
 }

@@ -73,7 +73,7 @@ TEST_F(MainMenus, MenusListTheirItemsInOrderWithShortcuts) {
                               "Display Preset &4\tF4",
                               "Display Preset &5\tF5"};
     EXPECT_EQ(Items(MainMenu(1)), view);
-    EXPECT_EQ(Items(MainMenu(2)), QStringList({"&About..."}));
+    EXPECT_EQ(Items(MainMenu(2)), QStringList({"&Event log", "&About..."}));
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(Items(Popup()), view);
 }

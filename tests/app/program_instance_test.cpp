@@ -32,6 +32,7 @@ using test::WaitForExit;
 struct ProgramFolders {
     test::TempFolder config{"rcterm-config"};
     test::TempFolder runtime{"rcterm-runtime"};
+    test::TempFolder state{"rcterm-state"};
 
     fs::path SettingsFile(const ProgramDescription& program = SerialProgram()) const {
         return config.Path() / "Dravik" / (program.settingsKey + ".conf");
@@ -44,11 +45,13 @@ struct ProgramFolders {
 pid_t StartTerminal(const ProgramFolders& folders, const char* program = RCTERM_SERIAL_PROGRAM) {
     const std::string config = folders.config.Path().string();
     const std::string runtime = folders.runtime.Path().string();
+    const std::string state = folders.state.Path().string();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         // As in the other GUI tests: Fusion paints on Qt's worker threads, hidden from TSan.
         setenv("QT_STYLE_OVERRIDE", "Windows", 1);
         // As started from a terminal, whatever the test runner ignores.

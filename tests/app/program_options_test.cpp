@@ -42,6 +42,7 @@ ProgramRun RunWithoutDisplay(const char* program, const char* argument) {
     const test::TempFolder folder("rcterm-options");
     const fs::path config = folder.Path() / "config";
     const fs::path runtime = folder.Path() / "runtime";
+    const fs::path state = folder.Path() / "state";
     fs::create_directory(config);
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
@@ -54,6 +55,7 @@ ProgramRun RunWithoutDisplay(const char* program, const char* argument) {
         }
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) {

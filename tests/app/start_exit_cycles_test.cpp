@@ -132,6 +132,7 @@ class StartExitCycles : public testing::Test {
             Spawn({RCTERM_SERIAL_PROGRAM},
                   Environment({"XDG_CONFIG_HOME=" + config_.Path().string(),
                                "XDG_RUNTIME_DIR=" + runtime_.Path().string(),
+                               "XDG_STATE_HOME=" + state_.Path().string(),
                                // As in the other GUI tests: Fusion paints on Qt's worker threads.
                                "QT_STYLE_OVERRIDE=Windows"}),
                   false);
@@ -187,6 +188,7 @@ class StartExitCycles : public testing::Test {
 
     TempFolder config_{"rcterm-cycles-config"};
     TempFolder runtime_{"rcterm-cycles-runtime"};
+    TempFolder state_{"rcterm-cycles-state"};
     std::optional<ScopedEnv> configHome_;
     std::unique_ptr<sim::AmpSimulator> sim_;
 };

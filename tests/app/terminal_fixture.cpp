@@ -1,10 +1,12 @@
 #include "app/terminal_fixture.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
 #include "app/connection_control.h"
 #include "dialogs/dlg_com_port.h"
+#include "eventlog/event_log.h"
 #include "program/program_description.h"
 
 namespace rcterm::test {
@@ -14,6 +16,8 @@ using namespace std::chrono_literals;
 void TerminalFixture::SetUp() {
     ASSERT_TRUE(configDir_.isValid());
     configHome_.emplace("XDG_CONFIG_HOME", configDir_.path().toStdString());
+    ASSERT_TRUE(stateDir_.isValid());
+    stateHome_.emplace("XDG_STATE_HOME", stateDir_.path().toStdString());
     // QSettings reads XDG_CONFIG_HOME once per process; each test has a folder of its own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir_.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
@@ -29,6 +33,7 @@ void TerminalFixture::TearDown() {
         form_.reset();
     }
     sim_.reset();
+    stateHome_.reset();
     configHome_.reset();
 }
 
@@ -60,6 +65,22 @@ void TerminalFixture::WaitForPolls(std::size_t polls) {
 QString TerminalFixture::SettingsFile() const {
     return configDir_.path() + "/Dravik/" + QString::fromStdString(SerialProgram().settingsKey) +
            ".conf";
+}
+
+std::vector<std::string> TerminalFixture::EventLogFileLines() const {
+    std::vector<std::string> lines;
+    if (!form_ || !form_->Log().WaitUntilWritten(std::chrono::milliseconds(5000))) {
+        return lines;
+    }
+    QFile file(QString::fromStdString(form_->Log().FileName()));
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                lines.push_back(line.toStdString());
+            }
+        }
+    }
+    return lines;
 }
 
 void TerminalFixture::CloseComDialogWhenItOpens() {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/mainform.h"
 #include "sim/amp_simulator.h"
@@ -19,8 +21,9 @@ namespace rcterm::test {
 // The COM number the simulator's link gets in the fixture's own ports folder.
 inline constexpr int kSimComNumber = 5;
 
-// A fresh settings folder (XDG_CONFIG_HOME), the simulator as COM 5 there, and the real main
-// window of rcterm-serial, shown headless, with prompts that answer as the test says.
+// A fresh settings folder (XDG_CONFIG_HOME) and state folder (XDG_STATE_HOME, the event log),
+// the simulator as COM 5 there, and the real main window of rcterm-serial, shown headless, with
+// prompts that answer as the test says.
 class TerminalFixture : public testing::Test {
   protected:
     void SetUp() override;
@@ -34,6 +37,8 @@ class TerminalFixture : public testing::Test {
     void WaitForPolls(std::size_t polls);
 
     QString SettingsFile() const;
+    // The lines of the event log's file, once what the window logged so far is written.
+    std::vector<std::string> EventLogFileLines() const;
     // Cancels the COM port dialog whenever it opens (it is modal); comDialogSeen_ tells it did.
     void CloseComDialogWhenItOpens();
 
@@ -42,6 +47,8 @@ class TerminalFixture : public testing::Test {
 
     QTemporaryDir configDir_;
     std::optional<ScopedEnv> configHome_;
+    QTemporaryDir stateDir_;
+    std::optional<ScopedEnv> stateHome_;
     std::unique_ptr<sim::AmpSimulator> sim_;
     QtWindowThread windowThread_;
     RecordingPrompts prompts_;

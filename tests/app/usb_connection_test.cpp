@@ -204,6 +204,13 @@ TEST_F(UsbConnection, PulledCableWhilePollingCyclesThePortAndDisconnects) {
     EXPECT_FALSE(form_->PreferencesDialog().isVisible());
     form_->FormPaint();
     EXPECT_EQ(form_->StatusText(0), "OFF-LINE");
+    // The event log keeps the failure's message and why the connection ended.
+    const std::vector<std::string> log = EventLogFileLines();
+    ASSERT_EQ(log.size(), 4U);
+    EXPECT_TRUE(log[1].ends_with("  Connected to the first FTDI device at 115200 baud")) << log[1];
+    EXPECT_NE(log[2].find("  Link failure: FATAL ERROR ON USB LINK...  #["), std::string::npos)
+        << log[2];
+    EXPECT_TRUE(log[3].ends_with("  Disconnected after the link failure")) << log[3];
 }
 
 // With "Reconnect automatically" on, a pulled cable shows no box: the link's loss waits in the

@@ -49,14 +49,16 @@ TEST(TerminalCommandLine, AnswerThatCannotBeWrittenEndsWithStatusOne) {
     }
 }
 
-// The help names each program's own settings file and how it finds its device.
+// The help names each program's own settings file, event log and how it finds its device.
 TEST(TerminalCommandLine, HelpNamesTheSettingsAndTheDevice) {
     const std::string serial = TerminalHelpText(SerialProgram());
     EXPECT_NE(serial.find("Dravik/Term_QZ_232.conf"), std::string::npos) << serial;
     EXPECT_NE(serial.find("comN"), std::string::npos) << serial;
+    EXPECT_NE(serial.find("$XDG_STATE_HOME/Dravik/rcterm-serial.log"), std::string::npos) << serial;
     const std::string usb = TerminalHelpText(UsbProgram());
     EXPECT_NE(usb.find("Dravik/Term_QX_FENTIX_USB.conf"), std::string::npos) << usb;
     EXPECT_NE(usb.find("RCTERM_FTDI_SIM"), std::string::npos) << usb;
+    EXPECT_NE(usb.find("$XDG_STATE_HOME/Dravik/rcterm-usb.log"), std::string::npos) << usb;
 }
 
 }  // namespace
