@@ -19,8 +19,9 @@
 
 // The whole rcterm-serial polling the simulator under a real X server (Xvfb): its CPU time as a
 // share of one core at presets 3 and 5, with a screen that stays the same and with one that
-// changes at every poll. Most of a poll's cost in a window is drawing it, which the offscreen
-// platform does not show.
+// changes at every poll. Drawing is what a poll costs the window, and the offscreen platform
+// does not show what it costs under X. The window thread's share and the X server's are shown
+// beside it; the rest of the program's time is the poller reading the replies.
 namespace {
 
 constexpr int kComNumber = 5;
@@ -32,6 +33,7 @@ constexpr double kChangingTargetPercent = 2.0;
 struct Figures {
     double pollsPerSecond = 0;
     double programPercent = 0;
+    double windowThreadPercent = 0;
     double serverPercent = 0;
 };
 
@@ -86,16 +88,19 @@ Figures Measure(const rcterm::bench::PrivateXServer& x, int preset, bool changin
     QTest::qWait(kSettleMs);
 
     const qint64 pid = terminal.processId();
-    const double programStart = rcterm::bench::CpuSeconds(pid);
-    const double serverStart = rcterm::bench::CpuSeconds(x.ServerPid());
+    const double programStart = rcterm::bench::RunSeconds(pid);
+    const double windowStart = rcterm::bench::ThreadRunSeconds(pid, pid);
+    const double serverStart = rcterm::bench::RunSeconds(x.ServerPid());
     const std::size_t pollsStart = sim.pollCount();
     const auto start = std::chrono::steady_clock::now();
     QTest::qWait(kMeasureSeconds * 1000);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Figures figures;
-    figures.programPercent = 100.0 * (rcterm::bench::CpuSeconds(pid) - programStart) / wall;
-    figures.serverPercent = 100.0 * (rcterm::bench::CpuSeconds(x.ServerPid()) - serverStart) / wall;
+    figures.programPercent = 100.0 * (rcterm::bench::RunSeconds(pid) - programStart) / wall;
+    figures.windowThreadPercent =
+        100.0 * (rcterm::bench::ThreadRunSeconds(pid, pid) - windowStart) / wall;
+    figures.serverPercent = 100.0 * (rcterm::bench::RunSeconds(x.ServerPid()) - serverStart) / wall;
     figures.pollsPerSecond = static_cast<double>(sim.pollCount() - pollsStart) / wall;
     const bool stillRunning = terminal.state() == QProcess::Running;
     terminal.terminate();
@@ -119,10 +124,11 @@ int main(int argc, char** argv) try {
             const Figures f = Measure(x, preset, changing);
             const double target = changing ? kChangingTargetPercent : kStaticTargetPercent;
             std::printf(
-                "  preset %d, %-15s %.2f polls/s, CPU %.2f %% of one core (X server %.2f %%), "
-                "ratio %.2f to the target <= %.1f %%\n",
+                "  preset %d, %-16s %.2f polls/s, CPU %.2f %% of one core (window thread %.2f %%, "
+                "X server %.2f %%), ratio %.2f to the target <= %.1f %%\n",
                 preset, changing ? "changing screen:" : "static screen:", f.pollsPerSecond,
-                f.programPercent, f.serverPercent, f.programPercent / target, target);
+                f.programPercent, f.windowThreadPercent, f.serverPercent, f.programPercent / target,
+                target);
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,31 @@ double CpuSeconds(std::int64_t pid) {
         }
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ThreadRunSeconds(std::int64_t pid, std::int64_t tid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) +
+                            "/schedstat");
+    unsigned long long runNs = 0;
+    if (!(schedstat >> runNs)) {
+        return -1.0;
+    }
+    return static_cast<double>(runNs) / 1e9;
+}
+
+double RunSeconds(std::int64_t pid) {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+    if (error) {
+        return -1.0;
+    }
+    double total = 0;
+    for (const auto& task : tasks) {
+        // A thread that ends meanwhile no longer counts.
+        const double seconds = ThreadRunSeconds(pid, std::stoll(task.path().filename().string()));
+        total += seconds > 0 ? seconds : 0;
+    }
+    return total;
 }
 
 long PeakResidentKb(std::int64_t pid) {
