@@ -244,12 +244,12 @@ QRect TForm1::DisplayRect() const {
     return displayArea_->DisplayRect();
 }
 
-void TForm1::ClearDisplay() {
-    displayImage_->Canvas().ClearDisplay();
+bool TForm1::ClearDisplay() {
+    return displayImage_->Canvas().ClearDisplay();
 }
 
-void TForm1::DrawScreen(std::span<const std::uint8_t> screen) {
-    displayImage_->Canvas().DrawScreen(screen);
+bool TForm1::DrawScreen(std::span<const std::uint8_t> screen) {
+    return displayImage_->Canvas().DrawScreen(screen);
 }
 
 void TForm1::ShowProgressText(const std::string& text) {
@@ -338,6 +338,9 @@ void TForm1::SelectPreset(int n) {
     }
     actions_->actPreset[n - 1]->setChecked(true);
     settings_.presetItem = n;
+    // A preset of the same size as the last one resizes nothing, and polls paint only new
+    // screens: the status bar shows the preset at this paint.
+    displayArea_->update();
 }
 
 void TForm1::actPresetExecute(int n) {

@@ -75,9 +75,9 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     QString StatusText(int panel) const;
     QRect DisplayRect() const;
 
-    // The display image.
-    void ClearDisplay();
-    void DrawScreen(std::span<const std::uint8_t> screen);
+    // The display image; false when it showed that already, so that there is nothing to paint.
+    bool ClearDisplay();
+    bool DrawScreen(std::span<const std::uint8_t> screen);
     void ShowProgressText(const std::string& text) override;
     void SetDisplayOnline(bool online);
     Rgb PaperColor() const;

@@ -63,13 +63,17 @@ void TForm1::ShowReply(const std::array<std::uint8_t, kReplyBufferSize>& reply,
                        std::uint8_t statusByte) {
     SetLamps(static_cast<std::uint8_t>(~statusByte));
     actions_->actLoadUpdate->setEnabled(UpdateAllowed(statusByte));
-    DrawScreen(reply);
-    FormPaint();
+    // The same screen again, polled from a panel that stands still, costs no paint; the lamps
+    // change only where their colour does.
+    if (DrawScreen(reply)) {
+        FormPaint();
+    }
 }
 
 void TForm1::ClearReply() {
-    ClearDisplay();
-    FormPaint();
+    if (ClearDisplay()) {
+        FormPaint();
+    }
     SetLamps(0);
     actions_->actLoadUpdate->setEnabled(false);
 }

@@ -1,15 +1,11 @@
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
 
+#include "process_stats.h"
 #include "program/program_description.h"
 #include "settings/qsettings_store.h"
 #include "settings/save_settings.h"
@@ -22,36 +18,6 @@ namespace {
 
 constexpr int kComNumber = 5;
 constexpr int kSeconds = 30;
-
-// utime + stime of a process, in seconds.
-double CpuSeconds(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::stoull(field);
-        } else if (i == 15) {
-            stime = std::stoull(field);
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long PeakResidentKb(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -96,14 +62,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 pid = terminal.processId();
-    const double cpuStart = CpuSeconds(pid);
+    const double cpuStart = rcterm::bench::CpuSeconds(pid);
     const std::size_t pollsStart = sim.pollCount();
     const auto start = std::chrono::steady_clock::now();
     QTest::qWait(kSeconds * 1000);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = CpuSeconds(pid) - cpuStart;
-    const long peakKb = PeakResidentKb(pid);
+    const double cpu = rcterm::bench::CpuSeconds(pid) - cpuStart;
+    const long peakKb = rcterm::bench::PeakResidentKb(pid);
     const std::size_t polls = sim.pollCount() - pollsStart;
     terminal.terminate();
     terminal.waitForFinished(5000);

@@ -10,7 +10,8 @@
 #include "display/display_canvas.h"
 
 // One redraw of the whole screen (320 cells, every eighth one inverse) into a 244 x 68 image,
-// as after every good poll reply, compared with a budget of 50 us per redraw.
+// as after every poll reply that brings a new screen, compared with a budget of 50 us per
+// redraw.
 namespace {
 
 constexpr double kTargetSeconds = 50e-6;
@@ -33,10 +34,16 @@ void BM_DrawScreen(benchmark::State& state) {
         screen[rcterm::kScreenCodeBytes + c] = static_cast<std::uint8_t>(1u << (c % 8));
     }
 
+    // Two screens one cell apart, taken in turn: the same screen again would draw nothing.
+    std::array<std::uint8_t, rcterm::kScreenBytes> next = screen;
+    next[0] = static_cast<std::uint8_t>(screen[0] + 1);
+    bool drawNext = false;
+
     std::vector<double> seconds;
     for (auto _ : state) {
+        drawNext = !drawNext;
         const auto start = std::chrono::steady_clock::now();
-        canvas.DrawScreen(screen);
+        benchmark::DoNotOptimize(canvas.DrawScreen(drawNext ? next : screen));
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
         seconds.push_back(

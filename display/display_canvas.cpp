@@ -30,11 +30,13 @@ DisplayCanvas::DisplayCanvas(const RowPointers& rows) : rows_(rows) {
 
 void DisplayCanvas::SetPaperColor(Rgb color) {
     paper_ = color;
+    shown_ = Shown::Unknown;
     RebuildPatterns();
 }
 
 void DisplayCanvas::SetInkColor(Rgb color) {
     ink_ = color;
+    shown_ = Shown::Unknown;
     RebuildPatterns();
 }
 
@@ -47,16 +49,22 @@ void DisplayCanvas::RebuildPatterns() {
     }
 }
 
-void DisplayCanvas::ClearDisplay() {
+bool DisplayCanvas::ClearDisplay() {
+    if (shown_ == Shown::Blank) {
+        return false;
+    }
     for (int x = 0; x < kImageWidth; ++x) {
         StorePixel(rows_[0] + x * kBytesPerPixel, paper_);
     }
     for (int y = 1; y < kImageHeight; ++y) {
         std::memcpy(rows_[y], rows_[0], kImageRowBytes);
     }
+    shown_ = Shown::Blank;
+    return true;
 }
 
 void DisplayCanvas::DrawCell(int column, int row, std::uint8_t attribute, std::uint8_t code) {
+    shown_ = Shown::Unknown;
     DrawCellAt(column, row, attribute, code);
 }
 
@@ -93,6 +101,7 @@ void DisplayCanvas::DrawCellAt(std::int64_t column, std::int64_t row, std::uint8
 
 void DisplayCanvas::WriteText(int startColumn, int row, std::uint8_t attribute,
                               std::string_view text) {
+    shown_ = Shown::Unknown;
     std::int64_t column = startColumn;
     std::int64_t line = row;
     for (const char ch : text.substr(0, text.find('\0'))) {
@@ -114,10 +123,14 @@ void DisplayCanvas::ClearMessageRows() {
     }
 }
 
-void DisplayCanvas::DrawScreen(std::span<const std::uint8_t> screen) {
+bool DisplayCanvas::DrawScreen(std::span<const std::uint8_t> screen) {
     if (screen.size() < kScreenBytes) {
         throw std::invalid_argument("display screen needs " + std::to_string(kScreenBytes) +
                                     " bytes, got " + std::to_string(screen.size()));
+    }
+    const std::span<const std::uint8_t> shown = screen.first(kScreenBytes);
+    if (shown_ == Shown::Screen && std::equal(shown.begin(), shown.end(), shownScreen_.begin())) {
+        return false;
     }
     for (int row = 0; row < kScreenRows; ++row) {
         for (int column = 0; column < kScreenColumns; ++column) {
@@ -126,6 +139,9 @@ void DisplayCanvas::DrawScreen(std::span<const std::uint8_t> screen) {
                        screen[static_cast<std::size_t>(row * kScreenColumns + column)]);
         }
     }
+    std::copy(shown.begin(), shown.end(), shownScreen_.begin());
+    shown_ = Shown::Screen;
+    return true;
 }
 
 }  // namespace rcterm

@@ -29,8 +29,9 @@ class DisplayCanvas {
     void SetPaperColor(Rgb color);
     void SetInkColor(Rgb color);
 
-    // Every pixel, margin included, to the paper colour.
-    void ClearDisplay();
+    // Every pixel, margin included, to the paper colour. Returns false, drawing nothing, when
+    // the image is blank in the current colours already.
+    bool ClearDisplay();
 
     // One glyph at a cell position. Pixels outside the image are skipped, so column 40 or row 8
     // (and -1) reach into the margin and cells further out leave no trace.
@@ -45,8 +46,10 @@ class DisplayCanvas {
 
     // The amplifier's whole screen from the start of a reply: kScreenCodeBytes codes row by row,
     // then one attribute byte per column whose bit r inverts the cell in row r. Throws
-    // std::invalid_argument when fewer than kScreenBytes bytes are given.
-    void DrawScreen(std::span<const std::uint8_t> screen);
+    // std::invalid_argument when fewer than kScreenBytes bytes are given. Returns false, drawing
+    // nothing, when the image shows this screen in the current colours already: a poll of a
+    // screen that did not change costs no drawing, nor a paint of the window.
+    bool DrawScreen(std::span<const std::uint8_t> screen);
 
   private:
     static constexpr int kPatternBytes = kCellWidth * kBytesPerPixel;
@@ -56,7 +59,12 @@ class DisplayCanvas {
                     std::uint8_t code);
     void RebuildPatterns();
 
+    // What the whole image shows; any other drawing, and a change of colour, makes it unknown.
+    enum class Shown { Unknown, Blank, Screen };
+
     RowPointers rows_;
+    Shown shown_ = Shown::Unknown;
+    std::array<std::uint8_t, kScreenBytes> shownScreen_{};
     Rgb paper_ = OfflineColor;
     Rgb ink_ = rcterm::InkColor;
     // Each six-pixel glyph row in the current colours, so that drawing a cell row is one copy.

@@ -58,9 +58,11 @@ TJKeypad::TJKeypad(const ProgramDescription& description, const KeyActionList& k
 void TJKeypad::SetLamps(std::uint8_t bits) {
     stALARM->SetLit((bits & 0x80) != 0);
     stTUNE->SetLit((bits & 0x40) != 0);
-    stOP->SetLit((bits & 0x10) != 0);
+    // Transmitting turns the OP lamp red; set once, so that it does not change twice a poll.
     if ((bits & 0x18) == 0x18) {
         stOP->Show(kLampRed, true);
+    } else {
+        stOP->SetLit((bits & 0x10) != 0);
     }
     stON->SetLit((bits & 0x01) != 0);
 }

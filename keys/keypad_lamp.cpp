@@ -25,9 +25,14 @@ void KeypadLamp::SetLit(bool lit) {
 }
 
 void KeypadLamp::Show(QRgb background, bool lit) {
+    // Every poll passes the lamps on; one that keeps its colours is not painted again.
+    const QRgb caption = lit ? kCaptionLit : kCaptionDark;
+    if (Color().rgb() == background && CaptionColor().rgb() == caption) {
+        return;
+    }
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor::fromRgb(background));
-    colours.setColor(QPalette::WindowText, QColor::fromRgb(lit ? kCaptionLit : kCaptionDark));
+    colours.setColor(QPalette::WindowText, QColor::fromRgb(caption));
     setPalette(colours);
 }
 

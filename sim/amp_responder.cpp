@@ -21,8 +21,8 @@ std::vector<ReplyPiece> single(std::vector<std::uint8_t> bytes) {
 
 }  // namespace
 
-AmpResponder::AmpResponder(unsigned seed, std::uint8_t modelByte)
-    : faults_(seed), modelByte_(modelByte) {}
+AmpResponder::AmpResponder(unsigned seed, std::uint8_t modelByte, bool changingScreen)
+    : faults_(seed), modelByte_(modelByte), changingScreen_(changingScreen) {}
 
 std::vector<ReplyPiece> AmpResponder::respond(const ReceivedFrame& frame, TimePoint now) {
     const std::vector<std::uint8_t>& payload = frame.payload;
@@ -57,7 +57,7 @@ std::vector<ReplyPiece> AmpResponder::respondInApplication(const std::vector<std
             if (script_) {
                 return std::exchange(script_, std::nullopt).value();
             }
-            return faults_.apply(encodeDisplayReply(panel_.statusByte(now), panel_.screen(now)));
+            return faults_.apply(encodeDisplayReply(panel_.statusByte(now), screen(now)));
         case code::kIdentity:
             return single(encodeShortReply(modelByte_));
         case code::kUpdateAhead:
@@ -109,7 +109,7 @@ Screen AmpResponder::screen(TimePoint now) const {
     if (bootLoader_.active()) {
         return paintBootLoader(bootLoader_.blockCount());
     }
-    return panel_.screen(now);
+    return changingScreen_ ? stampPollCount(panel_.screen(now), polls_) : panel_.screen(now);
 }
 
 std::uint8_t AmpResponder::statusByte(TimePoint now) const {

@@ -20,7 +20,8 @@ class AmpResponder {
   public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    AmpResponder(unsigned seed, std::uint8_t modelByte);
+    // changingScreen: every screen shows the poll count, so that each poll's screen is new.
+    AmpResponder(unsigned seed, std::uint8_t modelByte, bool changingScreen = false);
 
     // The reply to one frame, as pieces written one after another; none for silence.
     std::vector<ReplyPiece> respond(const ReceivedFrame& frame, TimePoint now);
@@ -52,6 +53,7 @@ class AmpResponder {
     FaultInjector faults_;
     std::optional<std::vector<ReplyPiece>> script_;
     std::uint8_t modelByte_;
+    const bool changingScreen_;
     std::size_t polls_ = 0;
     bool restarted_ = false;
 };

@@ -38,7 +38,7 @@ struct AmpSimulator::Impl {
     explicit Impl(SimOptions opts)
         : options(std::move(opts)),
           baud(options.baud),
-          responder(options.seed, options.modelByte) {}
+          responder(options.seed, options.modelByte, options.changingScreen) {}
 
     void run();
     void readAvailable(FrameDecoder& decoder, InputPacer& input,

@@ -32,6 +32,8 @@ struct SimOptions {
     std::string firmwareOutPath{};
     // Random faults are repeatable for one seed.
     unsigned seed = 1;
+    // Every display reply shows the poll count, so that the screen changes at every poll.
+    bool changingScreen = false;
 };
 
 // The amplifier and its boot loader on a pseudo-terminal, answered from a thread of its own.

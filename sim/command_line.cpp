@@ -90,6 +90,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.version = true;
             continue;
         }
+        if (option == "--changing-screen") {
+            line.options.changingScreen = true;
+            continue;
+        }
         if (option.rfind("--", 0) != 0) {
             throw std::invalid_argument("unexpected argument '" + option + "'");
         }
@@ -167,6 +171,8 @@ device entry when --ftdi-sim is given, one line each.
   --firmware-out FILE  write the firmware image received by the boot loader to FILE
                        on the restart command and at exit
   --seed N             seed of the random faults (default 1)
+  --changing-screen    show the poll count at the right end of row 1, so that the
+                       screen changes at every poll
   --fault KIND         spoil the display replies; KIND is one of
                          none, silence, wrong-sync, bad-length (NLEN not the complement),
                          wrong-type, wrong-sum, cut-short, pieces, garbage, random-damage

@@ -175,6 +175,13 @@ Screen paintPanel(const PanelState& s, TimePoint now) {
     return canvas.bytes();
 }
 
+Screen stampPollCount(const Screen& screen, std::size_t polls) {
+    ScreenCanvas canvas(screen);
+    const std::string count = format("POLL %zu", polls);
+    canvas.text(1, ScreenCanvas::kColumns - static_cast<int>(count.size()), count);
+    return canvas.bytes();
+}
+
 Screen paintBootLoader(std::size_t blocksReceived) {
     ScreenCanvas canvas;
     canvas.centred(1, " BOOT LOADER ");

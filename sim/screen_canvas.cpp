@@ -32,6 +32,8 @@ std::uint8_t characterCode(char c) {
 
 }  // namespace
 
+ScreenCanvas::ScreenCanvas(const Screen& screen) : screen_(screen) {}
+
 bool ScreenCanvas::inside(int row, int column) const {
     return row >= 0 && row < kRows && column >= 0 && column < kColumns;
 }

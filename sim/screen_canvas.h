@@ -13,6 +13,10 @@ class ScreenCanvas {
     static constexpr int kRows = 8;
     static constexpr int kColumns = 40;
 
+    ScreenCanvas() = default;
+    // Draws over a screen that holds something already.
+    explicit ScreenCanvas(const Screen& screen);
+
     // Writes ASCII text from (row, column); what falls off the screen is clipped.
     void text(int row, int column, std::string_view ascii);
     // Writes text centred on the row.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -305,6 +306,64 @@ TEST_F(CanvasTest, ProgressLinesReplaceOnlyTheMessageRows) {
         EXPECT_EQ(CellBits(column, 1), kSolid);
         EXPECT_EQ(CellBits(column, 7), kSolid);
     }
+}
+
+// A poll of the screen the image shows already draws nothing (and so paints nothing); whatever
+// was drawn since, a change of colour, or any other byte of the screen, draws it again.
+TEST_F(CanvasTest, TheSameScreenAgainDrawsNothingUnlessTheImageChangedSince) {
+    std::array<std::uint8_t, kScreenBytes> screen{};
+    screen[0] = 0x21;                     // A at the top left
+    screen[kScreenCodeBytes + 1] = 0x01;  // an inverse cell beside it
+    canvas_.SetPaperColor(OnlineColor);
+    EXPECT_TRUE(canvas_.ClearDisplay());
+    EXPECT_FALSE(canvas_.ClearDisplay());
+    EXPECT_TRUE(canvas_.DrawScreen(screen));
+    const std::vector<Row> drawn = rows_;
+    EXPECT_FALSE(canvas_.DrawScreen(screen));
+
+    struct Between {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Rgb ink = canvas_.InkColor();
+    const Between cases[] = {
+        {"a cell", [&] { canvas_.DrawCell(5, 5, 0, 0x21); }},
+        {"a text", [&] { canvas_.WriteText(0, 3, kTextMode, "TEXT"); }},
+        {"the message rows", [&] { canvas_.ClearMessageRows(); }},
+        {"a clear", [&] { EXPECT_TRUE(canvas_.ClearDisplay()); }},
+        {"the paper colour and back",
+         [&] {
+             canvas_.SetPaperColor(OfflineColor);
+             canvas_.SetPaperColor(OnlineColor);
+         }},
+        {"the ink colour and back",
+         [&] {
+             canvas_.SetInkColor(Rgb{1, 2, 3});
+             canvas_.SetInkColor(ink);
+         }},
+    };
+    for (const Between& between : cases) {
+        between.change();
+        EXPECT_TRUE(canvas_.DrawScreen(screen)) << between.name;
+        EXPECT_EQ(rows_, drawn) << between.name;
+        EXPECT_FALSE(canvas_.DrawScreen(screen)) << between.name;
+    }
+
+    // The last code and the last attribute byte count as much as the first.
+    for (const std::size_t at : {kScreenCodeBytes - 1, kScreenBytes - 1}) {
+        std::array<std::uint8_t, kScreenBytes> changed = screen;
+        changed[at] ^= 0x01;
+        EXPECT_TRUE(canvas_.DrawScreen(changed)) << at;
+        EXPECT_NE(rows_, drawn) << at;
+        EXPECT_TRUE(canvas_.DrawScreen(screen)) << at;
+        EXPECT_EQ(rows_, drawn) << at;
+    }
+
+    // A new colour shows at the next screen, however unchanged the screen is.
+    canvas_.SetInkColor(Rgb{1, 2, 3});
+    EXPECT_TRUE(canvas_.DrawScreen(screen));
+    EXPECT_EQ(CellBits(0, 0), kA);
+    EXPECT_EQ(Pixel(kImageMargin + 2, kImageMargin), (Rgb{1, 2, 3}));  // ink of the top of A
 }
 
 TEST_F(CanvasTest, DrawScreenReadsCodesThenColumnAttributesAndRefusesShortScreens) {

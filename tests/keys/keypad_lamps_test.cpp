@@ -7,6 +7,7 @@
 #include "keys/basic_keypad.h"
 #include "keys/keypad_lamp.h"
 #include "keys/keypad_style.h"
+#include "support/event_counter.h"
 
 namespace rcterm::test {
 namespace {
@@ -82,6 +83,34 @@ TEST(JKeypadLamps, FourStripsWithOpRedWhileTransmitting) {
     for (KeypadLamp* lamp : {keypad.stON, keypad.stOP, keypad.stTUNE, keypad.stALARM}) {
         EXPECT_TRUE(lamp->text().isEmpty());
     }
+}
+
+// Every poll passes the lamps on: the same bits again change no lamp, so that none is painted;
+// the red OP lamp of a transmitting amplifier does not pass through yellow each time.
+TEST(KeypadLamps, TheSameBitsAgainChangeNoLamp) {
+    QWidget owner;
+    MainActions actions(SerialProgram(), &owner);
+    TKeyForm form(SerialProgram(), actions.keyActions, &owner);
+    TJKeypad keypad(SerialProgram(), actions.keyActions, &owner);
+    std::vector<QObject*> lamps;
+    for (KeypadLamp* lamp : form.findChildren<KeypadLamp*>()) {
+        lamps.push_back(lamp);
+    }
+    for (KeypadLamp* lamp : keypad.findChildren<KeypadLamp*>()) {
+        lamps.push_back(lamp);
+    }
+    EventCounter changes(QEvent::PaletteChange, lamps);
+    for (const std::uint8_t bits : {0x19, 0x11, 0xE0, 0x00}) {
+        form.SetLamps(bits);
+        keypad.SetLamps(bits);
+        changes.Reset();
+        form.SetLamps(bits);
+        keypad.SetLamps(bits);
+        EXPECT_EQ(changes.Count(), 0) << "bits " << int{bits};
+    }
+    form.SetLamps(0x01);
+    EXPECT_EQ(changes.CountOf(form.stON), 1);
+    EXPECT_EQ(changes.Count(), 1);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ TEST(CommandLine, DefaultsAndHelp) {
     EXPECT_EQ(none.options.baud, 0);
     EXPECT_EQ(none.options.comNumber, 0);
     EXPECT_EQ(none.replyFault.kind, ReplyFault::None);
+    EXPECT_FALSE(none.options.changingScreen);
+    // A switch without a value, among options with one.
+    const CommandLine changing = parseCommandLine({"--changing-screen", "--seed", "3"});
+    EXPECT_TRUE(changing.options.changingScreen);
+    EXPECT_EQ(changing.options.seed, 3U);
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
     EXPECT_EQ(parseCommandLine({"--model", "200"}).options.modelByte, 200);
 }
@@ -95,6 +100,7 @@ TEST(CommandLine, HelpListsEveryOptionAndKind) {
           "--serial", "silence", "random-damage", "no-ack-on-block-select", "wrong-final-sum"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    EXPECT_NE(help.find("--changing-screen"), std::string::npos);
 }
 
 TEST(CommandLine, ProgramExitsWithStatusTwoOnBadArguments) {

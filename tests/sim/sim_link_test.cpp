@@ -158,6 +158,24 @@ TEST(SimLine, ScriptedAnswerReplacesOnePollReply) {
     EXPECT_EQ(s.poll().status, 0xFE);  // the next poll gets a display reply again
 }
 
+// The front panel alone shows the same screen at every poll; with a changing screen each poll
+// brings a new one, which differs only where the count is written.
+TEST(SimLine, ChangingScreenShowsThePollCount) {
+    RunningSim still;
+    EXPECT_EQ(still.poll().screen, still.poll().screen);
+
+    RunningSim s(SimOptions{.changingScreen = true});
+    const auto first = s.poll();
+    const auto second = s.poll();
+    EXPECT_NE(first.screen, second.screen);
+    EXPECT_TRUE(test::rowText(first.screen, 1).ends_with("POLL 1"))
+        << test::rowText(first.screen, 1);
+    EXPECT_TRUE(test::rowText(second.screen, 1).ends_with("POLL 2"));
+    EXPECT_EQ(test::rowText(second.screen, 0), test::rowText(still.poll().screen, 0));
+    const auto shown = s.sim.screen();
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), second.screen.begin()));
+}
+
 TEST(SimLine, PacedExchangeIsNoFasterThanTheWire) {
     RunningSim s(SimOptions{.baud = 9600});
     const auto start = Clock::now();
