@@ -17,6 +17,7 @@
 #include "app/keypad_placement.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
+#include "app/main_menu_bar.h"
 #include "app/pending_close.h"
 #include "app/screen_fit.h"
 #include "app/status_panels.h"
@@ -80,7 +81,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     // The menu stays in the window, where the presets' outer sizes count it, also on desktops
     // with a menu bar of their own (asking for that one would also start a D-Bus thread).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    actions_->BuildMenus(menuBar(), popupMenu_);
+    auto* menuBar = new MainMenuBar(this);
+    setMenuBar(menuBar);
+    actions_->BuildMenus(menuBar, popupMenu_);
     WireActions();
 
     CreateWindows(usbDevices);
