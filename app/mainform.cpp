@@ -21,6 +21,7 @@
 #include "app/pending_close.h"
 #include "app/screen_fit.h"
 #include "app/status_panels.h"
+#include "app/still_image.h"
 #include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
 #include "dialogs/dlg_preferences.h"
@@ -73,6 +74,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
         RecordPresetSize();
     });
     setCentralWidget(displayArea_);
+    stillImage_ = std::make_unique<StillImage>(description, prompts, *displayImage_,
+                                               [this] { return DisplayRect().size(); });
     CreateStatusBar();
 
     actions_ = new MainActions(description, this);
@@ -155,6 +158,8 @@ void TForm1::WireActions() {
     connect(a.actExit, &QAction::triggered, this, &QWidget::close);
     connect(a.actFreeze, &QAction::triggered, this, &TForm1::actFreezeExecute);
     connect(a.actSave, &QAction::triggered, this, &TForm1::actSaveExecute);
+    connect(a.actCopyImage, &QAction::triggered, this,
+            [this] { stillImage_->actCopyImageExecute(); });
     connect(a.About1, &QAction::triggered, this, &TForm1::About1Click);
     for (int i = 0; i < kPresetCount; ++i) {
         connect(a.actPreset[i], &QAction::triggered, this, [this, i] { actPresetExecute(i + 1); });
@@ -344,15 +349,7 @@ void TForm1::actFreezeExecute() {
 }
 
 void TForm1::actSaveExecute() {
-    const std::optional<QString> path =
-        prompts_.ChooseSaveFile("Save STILL IMAGE as", "Bitmap file (.bmp)|*.bmp", "bmp");
-    if (!path) {
-        return;
-    }
-    QString error;
-    if (!displayImage_->SaveStillImage(*path, &error)) {
-        prompts_.ShowError(QString::fromStdString(description_.messageCaption), error);
-    }
+    stillImage_->actSaveExecute();
 }
 
 void TForm1::actConfigureConnectionExecute() {

@@ -31,6 +31,7 @@ class PortFolder;
 class Prompts;
 class QtWindowThread;
 class StatusPanels;
+class StillImage;
 class THelpDlg;
 class TJKeypad;
 class TKeyForm;
@@ -83,6 +84,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     void actPresetExecute(int n);
     void actDefPresetExecute(int n);
     void actFreezeExecute();
+    // Saves the still image: the bitmap, or a PNG file at the window's size.
     void actSaveExecute();
     void actConfigureConnectionExecute();
     // The About box, modal.
@@ -142,6 +144,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     Prompts& prompts_;
     SettingsValues settings_;
     std::unique_ptr<DisplayImage> displayImage_;
+    std::unique_ptr<StillImage> stillImage_;
     DisplayArea* displayArea_;
     MainActions* actions_;
     QMenu* popupMenu_;
