@@ -14,6 +14,7 @@
 #include "app/display_area.h"
 #include "app/firmware_update.h"
 #include "app/key_commands.h"
+#include "app/keyboard_help_rows.h"
 #include "app/keypad_placement.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
@@ -136,6 +137,7 @@ void TForm1::CreateWindows(D2xx* usbDevices) {
     keyForm_ = new TKeyForm(description_, keys, this);
     waitForm_ = new TWaitForm(description_, this);
     helpDlg_ = new THelpDlg(description_, this);
+    keyboardHelp_ = new TKeyboardHelp(this);
     switch (description_.connectionDialog) {
         case ConnectionDialog::UsbIdString:
             dlgPreferences_ = new TdlgPreferences(prompts_, usbDevices, this);
@@ -161,6 +163,7 @@ void TForm1::WireActions() {
     connect(a.actCopyImage, &QAction::triggered, this,
             [this] { stillImage_->actCopyImageExecute(); });
     connect(a.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(a.Keyboard1, &QAction::triggered, this, &TForm1::Keyboard1Click);
     for (int i = 0; i < kPresetCount; ++i) {
         connect(a.actPreset[i], &QAction::triggered, this, [this, i] { actPresetExecute(i + 1); });
         connect(a.actDefPreset[i], &QAction::triggered, this,
@@ -364,6 +367,10 @@ void TForm1::actConfigureConnectionExecute() {
 
 void TForm1::About1Click() {
     helpDlg_->exec();
+}
+
+void TForm1::Keyboard1Click() {
+    keyboardHelp_->ShowSections(KeyboardHelpSections(*actions_, *menuBar(), *keyForm_, *jKeypad_));
 }
 
 void TForm1::CollectWindowPlacement() {

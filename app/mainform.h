@@ -33,6 +33,7 @@ class QtWindowThread;
 class StatusPanels;
 class StillImage;
 class THelpDlg;
+class TKeyboardHelp;
 class TJKeypad;
 class TKeyForm;
 class TWaitForm;
@@ -89,6 +90,9 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     void actConfigureConnectionExecute();
     // The About box, modal.
     void About1Click();
+    // The keyboard help, beside the other windows.
+    void Keyboard1Click();
+    TKeyboardHelp& KeyboardHelp() { return *keyboardHelp_; }
 
     // The outer size of the window, frame included, as the presets keep it; fitted between the
     // minimum and the screen's size, and kept while the window manager frames the window.
@@ -152,6 +156,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     WindowOuterSize* outerSize_;
     TWaitForm* waitForm_;
     THelpDlg* helpDlg_;
+    TKeyboardHelp* keyboardHelp_;
     TKeyForm* keyForm_ = nullptr;
     TJKeypad* jKeypad_ = nullptr;
     KeyCommands* keyCommands_ = nullptr;
