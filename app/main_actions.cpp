@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QMenuBar>
 #include <QWidget>
 
+#include "app/main_menu_bar.h"
 #include "program/program_description.h"
 
 namespace rcterm {
@@ -21,6 +21,8 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
     actReconnect->setCheckable(true);
     actLoadUpdate = Make("actLoadUpdate", "&Firmware update", kFileGroup, QKeySequence("Ctrl+U"));
     actSave = Make("actSave", "&Save STLL IMAGE", kFileGroup, QKeySequence("Ctrl+V"));
+    // No shortcut: Ctrl+C is the C- key of the amplifier.
+    actCopyImage = Make("actCopyImage", "&Copy still image", kFileGroup, QKeySequence());
     actExit = Make("actExit", "&Exit", kFileGroup, QKeySequence());
     actFreeze = Make("actFreeze", "&Freeze display", kViewGroup, QKeySequence("Ctrl+F"));
     actFreeze->setCheckable(true);
@@ -41,10 +43,14 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
         actPreset[i]->setCheckable(true);
         actDefPreset[i] = Make(qPrintable(QString("actDefPreset%1").arg(n)), QString(), kViewGroup,
                                QKeySequence(Qt::CTRL | (Qt::Key_F1 + i)));
+        // What the keyboard help says of an action that shows no caption.
+        actDefPreset[i]->setToolTip(QString("Factory size of Display Preset %1").arg(n));
     }
 
     MakeKeyActions();
 
+    Keyboard1 = new QAction("&Keyboard", this);
+    Keyboard1->setObjectName("Keyboard1");
     EventLog1 = new QAction("&Event log", this);
     EventLog1->setObjectName("EventLog1");
     About1 = new QAction("&About...", this);
@@ -54,6 +60,9 @@ MainActions::MainActions(const ProgramDescription& description, QWidget* window)
     actLoadUpdate->setEnabled(false);
     actSave->setEnabled(false);
     actFreeze->setEnabled(false);
+    actCopyImage->setEnabled(false);
+    connect(actSave, &QAction::changed, actCopyImage,
+            [this] { actCopyImage->setEnabled(actSave->isEnabled()); });
 }
 
 void MainActions::MakeKeyActions() {
@@ -107,8 +116,8 @@ QAction* MainActions::Make(const char* name, const QString& caption, const char*
     return action;
 }
 
-void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
-    QMenu* file = menuBar->addMenu("&File");
+void MainActions::BuildMenus(MainMenuBar* menuBar, QMenu* popup) {
+    QMenu* file = menuBar->AddMenu("&File");
     file->addAction(actOpen);
     file->addAction(actClose);
     file->addAction(actConfigureConnection);
@@ -118,7 +127,7 @@ void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
     file->addSeparator();
     file->addAction(actExit);
 
-    QMenu* view = menuBar->addMenu("&View");
+    QMenu* view = menuBar->AddMenu("&View");
     for (QMenu* menu : {view, popup}) {
         menu->addAction(actHome);
         menu->addAction(actPark);
@@ -134,8 +143,16 @@ void MainActions::BuildMenus(QMenuBar* menuBar, QMenu* popup) {
         const bool radioMark = i + 1 < actPreset.size();
         popup->addAction(MirrorPreset(actPreset[i], radioMark ? radioGroup : nullptr));
     }
+    // The actions themselves, so that shortcut and enabling are the same wherever they show.
+    for (QMenu* menu : {view, popup}) {
+        menu->addSeparator();
+        menu->addAction(actFreeze);
+        menu->addAction(actSave);
+        menu->addAction(actCopyImage);
+    }
 
-    QMenu* help = menuBar->addMenu("&Help");
+    QMenu* help = menuBar->AddMenu("&Help");
+    help->addAction(Keyboard1);
     help->addAction(EventLog1);
     help->addAction(About1);
 }

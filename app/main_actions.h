@@ -9,11 +9,11 @@
 class QAction;
 class QActionGroup;
 class QMenu;
-class QMenuBar;
 class QWidget;
 
 namespace rcterm {
 
+class MainMenuBar;
 struct ProgramDescription;
 
 // Categories of the action list, kept as the property "category" of each action.
@@ -36,6 +36,8 @@ class MainActions final : public QObject {
     QAction* actReconnect;  // checked: a lost link is connected again by itself
     QAction* actLoadUpdate;
     QAction* actSave;
+    // The still image at the window's size on the clipboard; offered whenever actSave is.
+    QAction* actCopyImage;
     QAction* actExit;
     QAction* actFreeze;
     QAction* actHome;
@@ -50,11 +52,12 @@ class MainActions final : public QObject {
     QAction* Key(KeyAction key) const { return KeyOf(keyActions, key); }
 
     // The Help menu's items; they are no commands of the action list.
+    QAction* Keyboard1;
     QAction* EventLog1;
     QAction* About1;
 
     // The main menu and the pop-up menu, built from the actions.
-    void BuildMenus(QMenuBar* menuBar, QMenu* popup);
+    void BuildMenus(MainMenuBar* menuBar, QMenu* popup);
 
   private:
     QAction* Make(const char* name, const QString& caption, const char* category,

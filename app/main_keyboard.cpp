@@ -10,25 +10,6 @@
 
 namespace rcterm {
 
-namespace {
-
-struct TypedKey {
-    char character;
-    KeyAction key;
-};
-
-// The minus keys of L, BAND and C come from Ctrl with the letter, through the keypads; F asks
-// on key-up instead.
-constexpr TypedKey kTypedKeys[] = {
-    {'+', KeyAction::RightArrow}, {'-', KeyAction::LeftArrow}, {'A', KeyAction::Ant},
-    {'B', KeyAction::BandPlus},   {'C', KeyAction::CPlus},     {'D', KeyAction::Display},
-    {'I', KeyAction::Input},      {'L', KeyAction::LPlus},     {'N', KeyAction::On},
-    {'O', KeyAction::Operate},    {'P', KeyAction::Power},     {'S', KeyAction::Set},
-    {'T', KeyAction::CAT},        {'U', KeyAction::Tune},
-};
-
-}  // namespace
-
 MainKeyboard::MainKeyboard(MainActions& actions, const ConnectionControl& connection,
                            KeypadPlacement& placement, TKeyForm& keyForm, TJKeypad& jKeypad)
     : actions_(actions),
@@ -38,11 +19,11 @@ MainKeyboard::MainKeyboard(MainActions& actions, const ConnectionControl& connec
       jKeypad_(jKeypad) {}
 
 void MainKeyboard::FormKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
-    if (qtKey == Qt::Key_K) {
+    if (qtKey == kFrontKey) {
         placement_.BringVisibleKeypadToFront();
         return;
     }
-    if (qtKey == Qt::Key_F) {
+    if (qtKey == kOffKey) {
         offKeyDown_ = true;
     }
     keyForm_.FormKeyDown(qtKey, modifiers);
@@ -63,7 +44,7 @@ void MainKeyboard::FormKeyPress(QChar key, bool autoRepeat) {
 }
 
 void MainKeyboard::FormKeyUp(int qtKey, Qt::KeyboardModifiers modifiers) {
-    if (qtKey == Qt::Key_F) {
+    if (qtKey == kOffKey) {
         const bool asked = offKeyDown_;
         offKeyDown_ = false;
         QAction* off = actions_.Key(KeyAction::Off);

@@ -3,7 +3,28 @@
 #include <QChar>
 #include <Qt>
 
+#include "keys/key_codes.h"
+
 namespace rcterm {
+
+// A character typed in the main window and the key action it executes. The minus keys of L,
+// BAND and C come from Ctrl with the letter, through the keypads (kSteppingLetters); F asks on
+// key-up instead.
+struct TypedKey {
+    char character;
+    KeyAction key;
+};
+inline constexpr TypedKey kTypedKeys[] = {
+    {'+', KeyAction::RightArrow}, {'-', KeyAction::LeftArrow}, {'A', KeyAction::Ant},
+    {'B', KeyAction::BandPlus},   {'C', KeyAction::CPlus},     {'D', KeyAction::Display},
+    {'I', KeyAction::Input},      {'L', KeyAction::LPlus},     {'N', KeyAction::On},
+    {'O', KeyAction::Operate},    {'P', KeyAction::Power},     {'S', KeyAction::Set},
+    {'T', KeyAction::CAT},        {'U', KeyAction::Tune},
+};
+// Released, with any modifiers, asks to switch the amplifier off.
+inline constexpr int kOffKey = Qt::Key_F;
+// Brings the visible keypad window to the front.
+inline constexpr int kFrontKey = Qt::Key_K;
 
 class ConnectionControl;
 class KeypadPlacement;

@@ -14,13 +14,16 @@
 #include "app/display_area.h"
 #include "app/firmware_update.h"
 #include "app/key_commands.h"
+#include "app/keyboard_help_rows.h"
 #include "app/keypad_placement.h"
 #include "app/link_health_view.h"
 #include "app/main_actions.h"
 #include "app/main_keyboard.h"
+#include "app/main_menu_bar.h"
 #include "app/pending_close.h"
 #include "app/screen_fit.h"
 #include "app/status_panels.h"
+#include "app/still_image.h"
 #include "app/window_outer_size.h"
 #include "dialogs/dlg_com_port.h"
 #include "dialogs/dlg_preferences.h"
@@ -81,6 +84,8 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
         RecordPresetSize();
     });
     setCentralWidget(displayArea_);
+    stillImage_ = std::make_unique<StillImage>(description, prompts, *displayImage_,
+                                               [this] { return DisplayRect().size(); });
     CreateStatusBar();
 
     actions_ = new MainActions(description, this);
@@ -89,7 +94,9 @@ TForm1::TForm1(const ProgramDescription& description, Prompts& prompts,
     // The menu stays in the window, where the presets' outer sizes count it, also on desktops
     // with a menu bar of their own (asking for that one would also start a D-Bus thread).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    actions_->BuildMenus(menuBar(), popupMenu_);
+    auto* menuBar = new MainMenuBar(this);
+    setMenuBar(menuBar);
+    actions_->BuildMenus(menuBar, popupMenu_);
     WireActions();
 
     CreateWindows(usbDevices);
@@ -144,6 +151,7 @@ void TForm1::CreateWindows(D2xx* usbDevices) {
     keyForm_ = new TKeyForm(description_, keys, this);
     waitForm_ = new TWaitForm(description_, this);
     helpDlg_ = new THelpDlg(description_, this);
+    keyboardHelp_ = new TKeyboardHelp(this);
     switch (description_.connectionDialog) {
         case ConnectionDialog::UsbIdString:
             dlgPreferences_ = new TdlgPreferences(prompts_, usbDevices, this);
@@ -167,7 +175,10 @@ void TForm1::WireActions() {
     connect(a.actExit, &QAction::triggered, this, &QWidget::close);
     connect(a.actFreeze, &QAction::triggered, this, &TForm1::actFreezeExecute);
     connect(a.actSave, &QAction::triggered, this, &TForm1::actSaveExecute);
+    connect(a.actCopyImage, &QAction::triggered, this,
+            [this] { stillImage_->actCopyImageExecute(); });
     connect(a.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(a.Keyboard1, &QAction::triggered, this, &TForm1::Keyboard1Click);
     connect(a.EventLog1, &QAction::triggered, this, &TForm1::ShowEventLog);
     for (int i = 0; i < kPresetCount; ++i) {
         connect(a.actPreset[i], &QAction::triggered, this, [this, i] { actPresetExecute(i + 1); });
@@ -360,15 +371,7 @@ void TForm1::actFreezeExecute() {
 }
 
 void TForm1::actSaveExecute() {
-    const std::optional<QString> path =
-        prompts_.ChooseSaveFile("Save STILL IMAGE as", "Bitmap file (.bmp)|*.bmp", "bmp");
-    if (!path) {
-        return;
-    }
-    QString error;
-    if (!displayImage_->SaveStillImage(*path, &error)) {
-        prompts_.ShowError(QString::fromStdString(description_.messageCaption), error);
-    }
+    stillImage_->actSaveExecute();
 }
 
 void TForm1::actConfigureConnectionExecute() {
@@ -389,6 +392,10 @@ void TForm1::ShowEventLog() {
     eventLogWindow_->show();
     eventLogWindow_->raise();
     eventLogWindow_->activateWindow();
+}
+
+void TForm1::Keyboard1Click() {
+    keyboardHelp_->ShowSections(KeyboardHelpSections(*actions_, *menuBar(), *keyForm_, *jKeypad_));
 }
 
 void TForm1::CollectWindowPlacement() {

@@ -33,7 +33,9 @@ class PortFolder;
 class Prompts;
 class QtWindowThread;
 class StatusPanels;
+class StillImage;
 class THelpDlg;
+class TKeyboardHelp;
 class TJKeypad;
 class TKeyForm;
 class TWaitForm;
@@ -88,12 +90,16 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     void actPresetExecute(int n);
     void actDefPresetExecute(int n);
     void actFreezeExecute();
+    // Saves the still image: the bitmap, or a PNG file at the window's size.
     void actSaveExecute();
     void actConfigureConnectionExecute();
     // The About box, modal.
     void About1Click();
     // The event log window, not modal.
     void ShowEventLog();
+    // The keyboard help, beside the other windows.
+    void Keyboard1Click();
+    TKeyboardHelp& KeyboardHelp() { return *keyboardHelp_; }
 
     // The outer size of the window, frame included, as the presets keep it; fitted between the
     // minimum and the screen's size, and kept while the window manager frames the window.
@@ -151,6 +157,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     std::unique_ptr<EventLog> eventLog_;
     SettingsValues settings_;
     std::unique_ptr<DisplayImage> displayImage_;
+    std::unique_ptr<StillImage> stillImage_;
     DisplayArea* displayArea_;
     MainActions* actions_;
     QMenu* popupMenu_;
@@ -159,6 +166,7 @@ class TForm1 final : public QMainWindow, public ConnectionWindow {
     TWaitForm* waitForm_;
     THelpDlg* helpDlg_;
     EventLogWindow* eventLogWindow_ = nullptr;
+    TKeyboardHelp* keyboardHelp_;
     TKeyForm* keyForm_ = nullptr;
     TJKeypad* jKeypad_ = nullptr;
     KeyCommands* keyCommands_ = nullptr;

@@ -5,6 +5,12 @@
 
 namespace rcterm {
 
+// A file chosen to save to, and the file type picked for it: its index in the dialog's filter.
+struct SaveChoice {
+    QString path;
+    int fileType = 0;
+};
+
 // Every modal question, message box and file dialog of the program goes through here, so that
 // tests can answer them and see what was asked.
 class Prompts {
@@ -18,12 +24,13 @@ class Prompts {
     // Closes an information box that is open, as its OK would: what it said no longer holds.
     virtual void DismissInformation() = 0;
 
-    // filter as "Bitmap file (.bmp)|*.bmp": description and pattern separated by '|'.
-    // Empty when the user cancels.
+    // filter as "Bitmap file (.bmp)|*.bmp": description and pattern separated by '|', and
+    // further pairs for further file types. Empty when the user cancels.
     virtual std::optional<QString> ChooseOpenFile(const QString& title, const QString& filter) = 0;
-    // defaultSuffix is appended to a name typed without one; overwriting asks first.
-    virtual std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
-                                                  const QString& defaultSuffix) = 0;
+    // defaultSuffix is appended to a name typed without one (the picked type's own suffix once
+    // the user picks another type); overwriting asks first.
+    virtual std::optional<SaveChoice> ChooseSaveFile(const QString& title, const QString& filter,
+                                                     const QString& defaultSuffix) = 0;
 };
 
 }  // namespace rcterm

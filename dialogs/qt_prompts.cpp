@@ -44,25 +44,39 @@ std::optional<QString> QtPrompts::ChooseOpenFile(const QString& title, const QSt
     return path;
 }
 
-std::optional<QString> QtPrompts::ChooseSaveFile(const QString& title, const QString& filter,
-                                                 const QString& defaultSuffix) {
+std::optional<SaveChoice> QtPrompts::ChooseSaveFile(const QString& title, const QString& filter,
+                                                    const QString& defaultSuffix) {
+    const QStringList types = QtFileFilter(filter).split(";;");
     QFileDialog dialog(owner_, title, QString(), QtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
+    // A name typed without suffix gets the one of the type picked.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& type) {
+                         const qsizetype dot = type.lastIndexOf("*.");
+                         if (dot >= 0) {
+                             dialog.setDefaultSuffix(type.mid(dot + 2).chopped(1));
+                         }
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().front();
+    const int fileType = static_cast<int>(types.indexOf(dialog.selectedNameFilter()));
+    return SaveChoice{dialog.selectedFiles().front(), fileType < 0 ? 0 : fileType};
 }
 
 QString QtFileFilter(const QString& filter) {
     const QStringList parts = filter.split('|');
-    if (parts.size() != 2) {
+    if (parts.size() < 2 || parts.size() % 2 != 0) {
         return filter;
     }
-    return QString("%1 (%2)").arg(parts[0], parts[1]);
+    QStringList types;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        types << QString("%1 (%2)").arg(parts[i], parts[i + 1]);
+    }
+    return types.join(";;");
 }
 
 }  // namespace rcterm

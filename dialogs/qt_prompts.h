@@ -20,15 +20,15 @@ class QtPrompts final : public Prompts {
     void ShowInformation(const QString& caption, const QString& text) override;
     void DismissInformation() override;
     std::optional<QString> ChooseOpenFile(const QString& title, const QString& filter) override;
-    std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
-                                          const QString& defaultSuffix) override;
+    std::optional<SaveChoice> ChooseSaveFile(const QString& title, const QString& filter,
+                                             const QString& defaultSuffix) override;
 
   private:
     QPointer<QWidget> owner_;
     QPointer<QMessageBox> information_;  // while ShowInformation runs
 };
 
-// "Description|*.ext" as the file dialogs of Qt want it: "Description (*.ext)".
+// "Description|*.ext|..." as the file dialogs of Qt want it: "Description (*.ext);;...".
 QString QtFileFilter(const QString& filter);
 
 }  // namespace rcterm

@@ -1,7 +1,6 @@
 #include "display/display_image.h"
 
-#include <QFile>
-#include <QImageWriter>
+#include "display/image_file.h"
 
 namespace rcterm {
 namespace {
@@ -16,13 +15,6 @@ DisplayCanvas::RowPointers RowsOf(QImage& image) {
     return rows;
 }
 
-bool Fail(QString* error, const QString& path, const QString& cause) {
-    if (error != nullptr) {
-        *error = QStringLiteral("Cannot save the still image to \"%1\": %2").arg(path, cause);
-    }
-    return false;
-}
-
 }  // namespace
 
 DisplayImage::DisplayImage()
@@ -31,28 +23,7 @@ DisplayImage::DisplayImage()
 }
 
 bool DisplayImage::SaveStillImage(const QString& path, QString* error) const {
-    // A plain file written in place: errors of the disk surface at flush and close, which are
-    // checked, since the image writer alone does not see them.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return Fail(error, path, file.errorString());
-    }
-    QImageWriter writer(&file, "bmp");
-    const bool written = writer.write(image_);
-    if (file.error() != QFileDevice::NoError) {
-        return Fail(error, path, file.errorString());
-    }
-    if (!written) {
-        return Fail(error, path, writer.errorString());
-    }
-    if (!file.flush()) {
-        return Fail(error, path, file.errorString());
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        return Fail(error, path, file.errorString());
-    }
-    return true;
+    return WriteImageFile(image_, path, "bmp", error);
 }
 
 }  // namespace rcterm

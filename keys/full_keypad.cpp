@@ -81,7 +81,8 @@ TKeyForm::TKeyForm(const ProgramDescription& description, const KeyActionList& k
       stepPairs_{{{sb_BandMinus, sb_BandPlus},
                   {sb_LMinus, sb_LPlus},
                   {sb_CMinus, sb_CPlus},
-                  {sb_Left, sb_Right}}} {
+                  {sb_Left, sb_Right}}},
+      keys_(keys) {
     setObjectName(QStringLiteral("KeyForm"));
     StyleButtons();
     WatchPointer();
@@ -125,6 +126,10 @@ void TKeyForm::SetLamps(std::uint8_t bits) {
 
 void TKeyForm::FormKeyDown(int qtKey, Qt::KeyboardModifiers shift) {
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    if (const StepPair* pair = SteppingPairOfKey(qtKey)) {
+        StepKeyDown(ctrl, *pair->minus, *pair->plus);
+        return;
+    }
     KeypadButton* plain = nullptr;
     switch (SameKeyAs(qtKey)) {
         case Qt::Key_I:
@@ -133,15 +138,6 @@ void TKeyForm::FormKeyDown(int qtKey, Qt::KeyboardModifiers shift) {
         case Qt::Key_A:
             plain = sb_Antenna;
             break;
-        case Qt::Key_B:
-            StepKeyDown(ctrl, *sb_BandMinus, *sb_BandPlus);
-            return;
-        case Qt::Key_L:
-            StepKeyDown(ctrl, *sb_LMinus, *sb_LPlus);
-            return;
-        case Qt::Key_C:
-            StepKeyDown(ctrl, *sb_CMinus, *sb_CPlus);
-            return;
         case Qt::Key_U:
             sb_Tune->Press();
             return;
@@ -179,6 +175,10 @@ void TKeyForm::FormKeyDown(int qtKey, Qt::KeyboardModifiers shift) {
 
 void TKeyForm::FormKeyUp(int qtKey, Qt::KeyboardModifiers shift) {
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    if (const StepPair* pair = SteppingPairOfKey(qtKey)) {
+        (ctrl ? pair->minus : pair->plus)->Release();
+        return;
+    }
     KeypadButton* modifier = nullptr;
     switch (SameKeyAs(qtKey)) {
         case Qt::Key_I:
@@ -202,15 +202,6 @@ void TKeyForm::FormKeyUp(int qtKey, Qt::KeyboardModifiers shift) {
         case Qt::Key_Minus:
             sb_Left->Release();
             return;
-        case Qt::Key_B:
-            (ctrl ? sb_BandMinus : sb_BandPlus)->Release();
-            return;
-        case Qt::Key_L:
-            (ctrl ? sb_LMinus : sb_LPlus)->Release();
-            return;
-        case Qt::Key_C:
-            (ctrl ? sb_CMinus : sb_CPlus)->Release();
-            return;
         case Qt::Key_D:
             modifier = sb_Display;
             break;
@@ -232,6 +223,21 @@ void TKeyForm::FormKeyUp(int qtKey, Qt::KeyboardModifiers shift) {
     } else {
         modifier->Release();
     }
+}
+
+// The buttons of the stepping key whose letter qtKey is (kSteppingLetters), if any.
+const TKeyForm::StepPair* TKeyForm::SteppingPairOfKey(int qtKey) const {
+    for (const SteppingLetter& stepping : kSteppingLetters) {
+        if (qtKey != stepping.letter) {
+            continue;
+        }
+        for (const StepPair& pair : stepPairs_) {
+            if (&pair.minus->Action() == KeyOf(keys_, stepping.minus)) {
+                return &pair;
+            }
+        }
+    }
+    return nullptr;
 }
 
 // With Ctrl the letter of a stepping key is its minus key, which the keyboard has no other way

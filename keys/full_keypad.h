@@ -89,6 +89,7 @@ class TKeyForm final : public KeypadWindow, public ModifierKeys {
     void StyleButtons();
     void WatchPointer();
     void ModifierMouseUp(KeypadButton& button, Qt::MouseButton mouseButton);
+    const StepPair* SteppingPairOfKey(int qtKey) const;
     void StepKeyDown(bool ctrl, KeypadButton& minus, KeypadButton& plus);
     KeypadButton* ModifierButton(Modifier modifier) const;
     QObject* ReporterAt(QPoint pos);
@@ -96,6 +97,7 @@ class TKeyForm final : public KeypadWindow, public ModifierKeys {
     const StepPair* HoveredPair() const;
 
     std::array<StepPair, 4> stepPairs_;
+    KeyActionList keys_;
     QObject* hoverButton_ = nullptr;
 };
 

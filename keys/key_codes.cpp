@@ -68,4 +68,26 @@ KeyCommand ResolveKey(KeyAction key, Modifier held) {
     return {0, false};
 }
 
+const char* KeyName(KeyAction key) {
+    static constexpr std::array<const char*, kKeyActionCount> kNames = {
+        "INPUT", "ANT", "L-", "L+",      "BAND-", "BAND+",   "C-",  "C+",  "TUNE",
+        "SET",   "-",   "+",  "DISPLAY", "POWER", "OPERATE", "CAT", "OFF", "ON"};
+    return kNames[static_cast<std::size_t>(key)];
+}
+
+Modifier ModifierOf(KeyAction key) {
+    switch (key) {
+        case KeyAction::Display:
+            return Modifier::Display;
+        case KeyAction::Operate:
+            return Modifier::Operate;
+        case KeyAction::Power:
+            return Modifier::Power;
+        case KeyAction::CAT:
+            return Modifier::CAT;
+        default:
+            return Modifier::None;
+    }
+}
+
 }  // namespace rcterm

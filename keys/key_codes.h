@@ -54,4 +54,23 @@ inline constexpr std::array<KeyAction, kKeyActionCount> kAllKeyActions = {
 
 inline constexpr std::uint8_t kCodeOff = 10;
 
+// The key's name on the front panel ("INPUT", "BAND-", "+").
+const char* KeyName(KeyAction key);
+
+// The modifier a key is, on the full keypad; None for the other keys.
+Modifier ModifierOf(KeyAction key);
+
+// The letter of each stepping key on the PC keyboard: alone it gives the plus key, with Ctrl the
+// minus key, which has no letter of its own.
+struct SteppingLetter {
+    char letter;
+    KeyAction minus;
+    KeyAction plus;
+};
+inline constexpr std::array<SteppingLetter, 3> kSteppingLetters = {{
+    {'B', KeyAction::BandMinus, KeyAction::BandPlus},
+    {'L', KeyAction::LMinus, KeyAction::LPlus},
+    {'C', KeyAction::CMinus, KeyAction::CPlus},
+}};
+
 }  // namespace rcterm

@@ -71,9 +71,13 @@ TEST_F(MainMenus, MenusListTheirItemsInOrderWithShortcuts) {
                               "Display Preset &2\tF2",
                               "Display Preset &3\tF3",
                               "Display Preset &4\tF4",
-                              "Display Preset &5\tF5"};
+                              "Display Preset &5\tF5",
+                              "-",
+                              "&Freeze display\tCtrl+F",
+                              "&Save STLL IMAGE\tCtrl+V",
+                              "&Copy still image"};
     EXPECT_EQ(Items(MainMenu(1)), view);
-    EXPECT_EQ(Items(MainMenu(2)), QStringList({"&Event log", "&About..."}));
+    EXPECT_EQ(Items(MainMenu(2)), QStringList({"&Keyboard", "&Event log", "&About..."}));
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(Items(Popup()), view);
 }
@@ -96,6 +100,7 @@ TEST_F(MainMenus, EveryActionHasItsCaptionShortcutCategoryAndStartState) {
         {"actReconnect", "Reconnect &automatically", "", nullptr, "FileGroup", true, true},
         {"actLoadUpdate", "&Firmware update", "Ctrl+U", nullptr, "FileGroup", false, false},
         {"actSave", "&Save STLL IMAGE", "Ctrl+V", nullptr, "FileGroup", false, false},
+        {"actCopyImage", "&Copy still image", "", nullptr, "FileGroup", false, false},
         {"actExit", "&Exit", "", nullptr, "FileGroup", false, true},
         {"actFreeze", "&Freeze display", "Ctrl+F", nullptr, "ViewGroup", true, false},
         {"actHome", "&Home display && keypad", "Ctrl+H", nullptr, "ViewGroup", false, true},
@@ -150,30 +155,47 @@ TEST_F(MainMenus, PopupAndViewMenuShowTheSameMarksAtAllTimes) {
     QMenu* view = MainMenu(1);
     QMenu* popup = Popup();
     ASSERT_NE(popup, nullptr);
-    // Marks: basic keypad, full keypad, presets 1 to 5. A first start shows the full keypad.
-    EXPECT_EQ(Marks(view), "0100100");
+    // Marks: basic keypad, full keypad, presets 1 to 5, freeze. A first start shows the full
+    // keypad.
+    EXPECT_EQ(Marks(view), "01001000");
     EXPECT_EQ(Marks(popup), Marks(view));
 
     QTest::keyClick(form_.get(), Qt::Key_F2);
-    EXPECT_EQ(Marks(view), "0101000");
+    EXPECT_EQ(Marks(view), "01010000");
     EXPECT_EQ(Marks(popup), Marks(view));
     QTest::keyClick(form_.get(), Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(Marks(view), "0001000");
+    EXPECT_EQ(Marks(view), "00010000");
     EXPECT_EQ(Marks(popup), Marks(view));
     QTest::keyClick(form_.get(), Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(Marks(view), "1001000");
+    EXPECT_EQ(Marks(view), "10010000");
     EXPECT_EQ(Marks(popup), Marks(view));
     QTest::keyClick(form_.get(), Qt::Key_F5);
-    EXPECT_EQ(Marks(view), "1000001");
+    EXPECT_EQ(Marks(view), "10000010");
     EXPECT_EQ(Marks(popup), Marks(view));
     // The checked preset chosen again stays checked, in both menus.
     popup->actions().last()->trigger();
-    EXPECT_EQ(Marks(view), "1000001");
+    EXPECT_EQ(Marks(view), "10000010");
     EXPECT_EQ(Marks(popup), Marks(view));
     popup->actions().at(7)->trigger();
     EXPECT_EQ(form_->Settings().presetItem, 2);
-    EXPECT_EQ(Marks(view), "1001000");
+    EXPECT_EQ(Marks(view), "10010000");
     EXPECT_EQ(Marks(popup), Marks(view));
+}
+
+// Freeze, save and copy are the actions themselves in both menus: one shortcut, one enabling.
+TEST_F(MainMenus, ViewMenuAndPopupHoldTheStillImageActionsThemselves) {
+    MainActions& a = form_->Actions();
+    for (QMenu* menu : {MainMenu(1), Popup()}) {
+        const QList<QAction*> items = menu->actions();
+        EXPECT_TRUE(items.contains(a.actFreeze));
+        EXPECT_TRUE(items.contains(a.actSave));
+        EXPECT_TRUE(items.contains(a.actCopyImage));
+    }
+    EXPECT_FALSE(a.actCopyImage->isEnabled());
+    a.actSave->setEnabled(true);
+    EXPECT_TRUE(a.actCopyImage->isEnabled());
+    a.actSave->setEnabled(false);
+    EXPECT_FALSE(a.actCopyImage->isEnabled());
 }
 
 TEST_F(MainMenus, PopupPresetsOneToFourShowRadioMarksTheMainMenuCheckMarks) {
@@ -208,7 +230,7 @@ TEST_F(MainMenus, RightClickOpensThePopupWhoseItemsExecuteTheActions) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(form_->Settings().presetItem, 2);
     EXPECT_EQ(form_->OuterSize(), QSize(508, 216));
-    EXPECT_EQ(Marks(MainMenu(1)), "0101000");
+    EXPECT_EQ(Marks(MainMenu(1)), "01010000");
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST_F(MainWindow, StillImageIsTheBareDisplayImage) {
     const QString path = configDir_.path() + "/still.bmp";
     prompts_.fileAnswers.push_back(path);
     form_->Actions().actSave->trigger();
-    EXPECT_EQ(prompts_.asked.back(), "save|Save STILL IMAGE as|Bitmap file (.bmp)|*.bmp|bmp");
+    EXPECT_EQ(prompts_.asked.back(),
+              "save|Save STILL IMAGE as|Bitmap file (.bmp)|*.bmp|PNG image at window size "
+              "(.png)|*.png|bmp");
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

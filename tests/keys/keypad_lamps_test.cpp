@@ -100,7 +100,7 @@ TEST(KeypadLamps, TheSameBitsAgainChangeNoLamp) {
         lamps.push_back(lamp);
     }
     EventCounter changes(QEvent::PaletteChange, lamps);
-    for (const std::uint8_t bits : {0x19, 0x11, 0xE0, 0x00}) {
+    for (const std::uint8_t bits : std::initializer_list<std::uint8_t>{0x19, 0x11, 0xE0, 0x00}) {
         form.SetLamps(bits);
         keypad.SetLamps(bits);
         changes.Reset();

@@ -48,10 +48,21 @@ std::optional<QString> RecordingPrompts::ChooseOpenFile(const QString& title,
     return NextFileAnswer();
 }
 
-std::optional<QString> RecordingPrompts::ChooseSaveFile(const QString& title, const QString& filter,
-                                                        const QString& defaultSuffix) {
+std::optional<SaveChoice> RecordingPrompts::ChooseSaveFile(const QString& title,
+                                                           const QString& filter,
+                                                           const QString& defaultSuffix) {
     asked << QString("save|%1|%2|%3").arg(title, filter, defaultSuffix);
-    return NextFileAnswer();
+    const std::optional<QString> path = NextFileAnswer();
+    if (!path) {
+        return std::nullopt;
+    }
+    const QStringList parts = filter.split('|');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        if (path->endsWith(parts[i].mid(1), Qt::CaseInsensitive)) {
+            return SaveChoice{*path, static_cast<int>(i / 2)};
+        }
+    }
+    return SaveChoice{*path, 0};
 }
 
 std::optional<QString> RecordingPrompts::NextFileAnswer() {

@@ -23,8 +23,9 @@ class RecordingPrompts final : public Prompts {
     void ShowInformation(const QString& caption, const QString& text) override;
     void DismissInformation() override;
     std::optional<QString> ChooseOpenFile(const QString& title, const QString& filter) override;
-    std::optional<QString> ChooseSaveFile(const QString& title, const QString& filter,
-                                          const QString& defaultSuffix) override;
+    // The file type is the one whose pattern the answer's suffix matches, else the first.
+    std::optional<SaveChoice> ChooseSaveFile(const QString& title, const QString& filter,
+                                             const QString& defaultSuffix) override;
 
     QStringList asked;
     std::deque<bool> yesNoAnswers;    // empty: the default button
