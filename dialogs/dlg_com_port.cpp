@@ -19,11 +19,13 @@ int ValidPort(int comNumber) {
     return comNumber >= kNoComPort && comNumber <= kHighestComNumber ? comNumber : kNoComPort;
 }
 
-// The device line sits under the scroll bar inside the bevel; the bevel, the buttons and the
-// dialog grow by what its two lines need beyond the bevel's own bottom margin.
+// The device line and the list of ports sit under the scroll bar inside the bevel; the bevel,
+// the buttons and the dialog grow by what they need beyond the bevel's own bottom margin.
 constexpr int kDeviceLeft = 31;
 constexpr int kDeviceTop = 92;
 constexpr int kDeviceWidth = 268;
+constexpr int kListGap = 4;
+constexpr int kListLines = 5;  // besides its header
 constexpr int kBevelBottomMargin = 6;
 constexpr int kBevelTop = 19;
 constexpr int kBevelHeight = 86;
@@ -40,6 +42,8 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
       OKBtn(new QPushButton(QStringLiteral("OK"), this)),
       CancelBtn(new QPushButton(QStringLiteral("Cancel"), this)),
       stDevice(new QLabel(this)),
+      lblPorts(new QLabel(QStringLiteral("Serial &ports:"), this)),
+      lvPorts(new PortListView(this)),
       dlgAdv(new TdlgAdv(this)),
       prompts_(prompts),
       ports_(ports),
@@ -49,8 +53,13 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFont(DialogFont());
 
-    const int deviceHeight = 2 * QFontMetrics(font()).lineSpacing();
-    const int bevelHeight = kDeviceTop + deviceHeight + kBevelBottomMargin - kBevelTop;
+    const QFontMetrics metrics(font());
+    const int deviceHeight = 2 * metrics.lineSpacing();
+    const int labelTop = kDeviceTop + deviceHeight + kListGap;
+    const int listTop = labelTop + metrics.height() + kListGap / 2;
+    // A line of the list is about a text line and its padding; the frame and header add one.
+    const int listHeight = (kListLines + 1) * (metrics.lineSpacing() + 6) + 4;
+    const int bevelHeight = listTop + listHeight + kBevelBottomMargin - kBevelTop;
     const int growth = std::max(0, bevelHeight - kBevelHeight);
     setFixedSize(324, 160 + growth);
 
@@ -96,7 +105,17 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     stDevice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stDevice->setGeometry(kDeviceLeft, kDeviceTop, kDeviceWidth, deviceHeight);
 
-    setTabOrder(sbSet, btnAdv);
+    lblPorts->setObjectName(QStringLiteral("lblPorts"));
+    lblPorts->move(kDeviceLeft, labelTop);
+    lblPorts->adjustSize();
+    lblPorts->setBuddy(lvPorts);
+
+    lvPorts->setObjectName(QStringLiteral("lvPorts"));
+    lvPorts->setGeometry(kDeviceLeft, listTop, kDeviceWidth, listHeight);
+    connect(lvPorts, &PortListView::NumberPicked, sbSet, &QScrollBar::setValue);
+
+    setTabOrder(sbSet, lvPorts);
+    setTabOrder(lvPorts, btnAdv);
     setTabOrder(btnAdv, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
 }
@@ -132,6 +151,7 @@ void TdlgCom::sbSetChange() {
         SetReadoutColor(*stReadout, kReadoutLime);
     }
     ShowDevice();
+    lvPorts->ShowNumber(position);
 }
 
 void TdlgCom::btnAdvClick() {
@@ -150,6 +170,7 @@ void TdlgCom::showEvent(QShowEvent* event) {
     }
     sbSet->setFocus();
     NumberNewAdapters();
+    FillPortList();
 }
 
 // Long paths are shortened in the middle so both lines stay readable; the tool tip keeps the
@@ -182,6 +203,13 @@ void TdlgCom::NumberNewAdapters() {
     QTimer::singleShot(0, this, [this, text = lines.join(QLatin1Char('\n'))] {
         prompts_.ShowError(windowTitle().trimmed(), text);
     });
+}
+
+// Read anew at each opening, after the numbering, so a new adapter shows with its number. The
+// lookup reads sysfs, the ports folder and the nodes' status only, which never waits on a device.
+void TdlgCom::FillPortList() {
+    lvPorts->Fill(ports_.ListPorts());
+    lvPorts->ShowNumber(sbSet->value());
 }
 
 }  // namespace rcterm

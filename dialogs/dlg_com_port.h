@@ -7,13 +7,15 @@
 #include <QScrollBar>
 
 #include "dialogs/dlg_advanced.h"
+#include "dialogs/port_list_view.h"
 #include "dialogs/prompts.h"
 #include "link/port_folder.h"
 
 namespace rcterm {
 
-// The COM port dialog: the port number with the device behind it, and the way to the baud-rate
-// dialog. It only chooses values; it never opens the port.
+// The COM port dialog: the port number with the device behind it, the serial ports present to
+// pick it from, and the way to the baud-rate dialog. It only chooses values; it never opens the
+// port.
 class TdlgCom : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int IdxBaudRate READ IdxBaudRate WRITE SetIdxBaudRate)
@@ -31,7 +33,7 @@ class TdlgCom : public QDialog {
     int IdxBaudRate() const;
     void SetIdxBaudRate(int index);
 
-    // Shows the port of the scroll bar's position and the device behind it.
+    // Shows the port of the scroll bar's position, the device behind it and its line in the list.
     void sbSetChange();
     // Runs the baud-rate dialog from the centre of this one; OK there sets IdxBaudRate.
     void btnAdvClick();
@@ -44,6 +46,8 @@ class TdlgCom : public QDialog {
     QPushButton* const OKBtn;
     QPushButton* const CancelBtn;
     QLabel* const stDevice;
+    QLabel* const lblPorts;
+    PortListView* const lvPorts;
     TdlgAdv* const dlgAdv;
 
   protected:
@@ -52,6 +56,7 @@ class TdlgCom : public QDialog {
   private:
     void ShowDevice();
     void NumberNewAdapters();
+    void FillPortList();
 
     Prompts& prompts_;
     PortFolder& ports_;

@@ -11,6 +11,19 @@ struct AdapterNumbering {
     std::vector<std::string> errors;  // one readable line per failure
 };
 
+// One serial port as the COM port dialog lists it.
+struct PortListEntry {
+    int number = 0;      // the COM number that opens it; 0 when no number leads to it
+    std::string device;  // the device it opens; for an unplugged adapter, what it led to
+    std::string maker;   // maker, product and serial number where known
+    std::string product;
+    std::string serialNumber;
+    // "yes" when this user may open it, else why not: "unplugged", "not present", "no
+    // permission: join the group dialout"...
+    std::string access;
+    bool present = false;
+};
+
 // The COM ports as the COM port dialog shows them: what each number opens, and numbers for
 // serial adapters plugged in since the last look. The system's way of naming ports lies behind.
 class PortFolder {
@@ -23,6 +36,10 @@ class PortFolder {
 
     // Gives each newly attached adapter a COM number of its own; nothing is thrown.
     virtual AdapterNumbering NumberNewAdapters() = 0;
+
+    // The numbered ports, plugged in or not, in number order, then the serial ports present that
+    // no number opens. Nothing is opened to find them and nothing is thrown.
+    virtual std::vector<PortListEntry> ListPorts() const = 0;
 };
 
 }  // namespace rcterm

@@ -4,21 +4,36 @@
 #include <utility>
 
 #include "platform/com_port_path.h"
-#include "platform/serial_device_info.h"
+#include "platform/serial_port_list.h"
 #include "platform/system_port_folder.h"
 
 namespace rcterm {
 
-LinuxPortFolder::LinuxPortFolder(std::string byIdFolder) : byIdFolder_(std::move(byIdFolder)) {}
+namespace {
+
+DeviceLookup LookupWithById(std::string byIdFolder) {
+    DeviceLookup lookup;
+    lookup.byIdFolder = std::move(byIdFolder);
+    return lookup;
+}
+
+}  // namespace
+
+LinuxPortFolder::LinuxPortFolder(std::string byIdFolder)
+    : lookup_(LookupWithById(std::move(byIdFolder))) {}
+
+LinuxPortFolder::LinuxPortFolder(DeviceLookup lookup) : lookup_(std::move(lookup)) {}
 
 std::string LinuxPortFolder::DescribePort(int n) const {
-    DeviceLookup lookup;
-    lookup.byIdFolder = byIdFolder_;
-    return SerialDeviceText(DescribeComPort(n, lookup));
+    return SerialDeviceText(DescribeComPort(n, lookup_));
 }
 
 AdapterNumbering LinuxPortFolder::NumberNewAdapters() {
-    return AssignNewAdapters(byIdFolder_, PortsFolder());
+    return AssignNewAdapters(lookup_.byIdFolder, PortsFolder());
+}
+
+std::vector<PortListEntry> LinuxPortFolder::ListPorts() const {
+    return ListSerialPorts(lookup_);
 }
 
 std::unique_ptr<PortFolder> MakeSystemPortFolder() {

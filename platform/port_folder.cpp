@@ -14,22 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The COM number of a ports-folder entry named "comN" with 1 <= N <= 256, else 0. Only the
-// spelling that COM n opens counts: "com07" or "com300" are no COM port.
-int ComNumberOfEntry(const std::string& name) {
-    if (name.size() < 4 || name.compare(0, 3, "com") != 0 || name[3] == '0') {
-        return 0;
-    }
-    int n = 0;
-    const char* first = name.data() + 3;
-    const char* last = name.data() + name.size();
-    const auto [end, error] = std::from_chars(first, last, n);
-    if (error != std::errc() || end != last || n < 1 || n > kHighestComNumber) {
-        return 0;
-    }
-    return n;
-}
-
 // The device a path finally leads to, or empty when a link on the way is dangling.
 std::string ResolvedTarget(const fs::path& path) {
     std::error_code ec;
@@ -128,6 +112,21 @@ int LinkAtLowestFreeNumber(const fs::path& ports, const fs::path& adapter, std::
 }
 
 }  // namespace
+
+// Only the spelling that COM n opens counts: "com07" or "com300" are no COM port.
+int ComNumberOfEntry(const std::string& name) {
+    if (name.size() < 4 || name.compare(0, 3, "com") != 0 || name[3] == '0') {
+        return 0;
+    }
+    int n = 0;
+    const char* first = name.data() + 3;
+    const char* last = name.data() + name.size();
+    const auto [end, error] = std::from_chars(first, last, n);
+    if (error != std::errc() || end != last || n < 1 || n > kHighestComNumber) {
+        return 0;
+    }
+    return n;
+}
 
 std::string SerialByIdFolder() {
     return "/dev/serial/by-id";

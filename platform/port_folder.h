@@ -7,6 +7,9 @@
 
 namespace rcterm {
 
+// The COM number of a ports-folder entry named "comN" with 1 <= N <= 256, else 0.
+int ComNumberOfEntry(const std::string& name);
+
 // Where udev keeps one stable link per attached USB serial adapter.
 std::string SerialByIdFolder();
 

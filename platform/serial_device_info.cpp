@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/com_port_path.h"
 #include "platform/sysfs_attribute.h"
 
 namespace rcterm {
@@ -92,6 +93,8 @@ void ReadUsbAttributes(const DeviceLookup& lookup, const std::string& ttyName,
         const std::string product = ReadSysfsAttribute(usb / "product");
         const std::string serial = ReadSysfsAttribute(usb / "serial");
         if (!maker.empty() || !product.empty() || !serial.empty()) {
+            info.maker = maker;
+            info.product = product;
             info.description = Joined(maker, product);
             info.serialNumber = serial;
             return;
@@ -129,6 +132,23 @@ std::string ByIdDescription(const DeviceLookup& lookup, const std::string& devic
     return {};
 }
 
+// A dangling link tells what it led to; a by-id name also tells which adapter that was.
+void NoteMissingTarget(const DeviceLookup& lookup, SerialDeviceInfo& info) {
+    const std::string target = DeviceBehind(info.path);
+    if (target == info.path) {
+        return;
+    }
+    info.missingTarget = target;
+    fs::path byId = fs::path(lookup.byIdFolder).lexically_normal();
+    if (!byId.has_filename()) {
+        byId = byId.parent_path();  // written with a trailing slash
+    }
+    const fs::path former(target);
+    if (former.parent_path() == byId) {
+        info.description = DescriptionOfByIdName(former.filename().string());
+    }
+}
+
 bool MayOpen(const DeviceLookup& lookup, const std::string& path) {
     if (lookup.mayOpen) {
         return lookup.mayOpen(path);
@@ -154,10 +174,18 @@ std::string NoPermissionText(const SerialDeviceInfo& info) {
 }  // namespace
 
 SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
+    return DescribeSerialDevice(ComPortDevicePath(n), lookup);
+}
+
+SerialDeviceInfo DescribeSerialDevice(const std::string& path, const DeviceLookup& lookup) {
     SerialDeviceInfo info;
-    info.path = ComPortDevicePath(n);
+    info.path = path;
+    if (info.path.empty()) {
+        return info;
+    }
     struct stat status {};
-    if (info.path.empty() || stat(info.path.c_str(), &status) != 0) {
+    if (stat(info.path.c_str(), &status) != 0) {
+        NoteMissingTarget(lookup, info);
         return info;
     }
     std::error_code ec;
@@ -190,10 +218,8 @@ std::string SerialDeviceText(const SerialDeviceInfo& info) {
     std::string state;
     if (!info.present) {
         state = "not present";
-    } else if (!info.characterDevice) {
-        state = "not a serial device";
-    } else if (!info.mayOpen) {
-        state = NoPermissionText(info);
+    } else if (!info.characterDevice || !info.mayOpen) {
+        state = AccessText(info);
     } else {
         std::string about = info.description;
         if (!info.serialNumber.empty()) {
@@ -209,6 +235,22 @@ std::string SerialDeviceText(const SerialDeviceInfo& info) {
         }
     }
     return info.path + "\n" + state;
+}
+
+std::string AccessText(const SerialDeviceInfo& info) {
+    if (!info.missingTarget.empty()) {
+        return "unplugged";
+    }
+    if (!info.present) {
+        return "not present";
+    }
+    if (!info.characterDevice) {
+        return "not a serial device";
+    }
+    if (!info.mayOpen) {
+        return NoPermissionText(info);
+    }
+    return "yes";
 }
 
 }  // namespace rcterm

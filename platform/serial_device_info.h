@@ -31,10 +31,22 @@ struct SerialDeviceInfo {
     // This user is listed in the device's group, though this login may not have it yet.
     bool listedInGroup = false;
     std::string description;  // the adapter's maker and product, where known
+    std::string maker;        // the two apart, as its USB device tells them
+    std::string product;
     std::string serialNumber;
+    // For a link whose device is gone: where it leads, an unplugged adapter's by-id name or
+    // former tty; description then tells the adapter from its by-id name.
+    std::string missingTarget;
 };
 
 SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup = {});
+
+// The same for the device at path; looked up without opening it.
+SerialDeviceInfo DescribeSerialDevice(const std::string& path, const DeviceLookup& lookup = {});
+
+// Whether this user may open the device: "yes", or why not ("unplugged", "not present", "not a
+// serial device", "no permission: join the group dialout"...).
+std::string AccessText(const SerialDeviceInfo& info);
 
 // One or two short lines: the path, then whether the device is there, usable and what it is.
 std::string SerialDeviceText(const SerialDeviceInfo& info);

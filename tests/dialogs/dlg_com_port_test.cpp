@@ -43,7 +43,8 @@ class ComPortDialog : public testing::Test {
 
     TempConfig config_;
     test::RecordingPrompts prompts_;
-    LinuxPortFolder ports_{config_.ById().string()};
+    // The test's own sysfs too, so the machine's serial ports never show in the list.
+    LinuxPortFolder ports_{DeviceLookup{config_.Sysfs().string(), config_.ById().string(), {}}};
     TdlgCom dlgCom_{prompts_, ports_};
 };
 
@@ -222,6 +223,92 @@ TEST_F(ComPortDialog, ANumberingFailureIsShownOnceTheDialogIsUp) {
         "number.\nCannot create the ports folder "))
         << prompts_.asked[0].toStdString();
     dlgCom_.reject();
+}
+
+// The lines of the port list as "COMn device product access".
+QStringList ListedLines(const PortListView& list) {
+    QStringList lines;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list.topLevelItem(row);
+        lines << QStringList{item->text(PortListView::kNumber), item->text(PortListView::kDevice),
+                             item->text(PortListView::kProduct), item->text(PortListView::kAccess)}
+                     .join(' ');
+    }
+    return lines;
+}
+
+QString CurrentNumber(const PortListView& list) {
+    return list.currentItem() != nullptr ? list.currentItem()->text(PortListView::kNumber)
+                                         : QString("(none)");
+}
+
+TEST_F(ComPortDialog, ListsThePortsAndAClickOnALineSetsTheNumber) {
+    TempConfig::Link(config_.ById() / "usb-Maker_Cable_X1-if00-port0", "/dev/null");
+    TempConfig::Link(config_.Ports() / "com9", config_.ById() / "usb-Gone_Cable_Y2-if00-port0");
+    int com = 5;
+    int baud = 6;
+    const bool accepted = Execute(com, baud, [&] {
+        const PortListView& list = *dlgCom_.lvPorts;
+        // The adapter was numbered as the dialog opened, so it is listed with its number.
+        EXPECT_EQ(ListedLines(list),
+                  QStringList({"COM1 /dev/null Maker Cable X1 yes",
+                               "COM9 " +
+                                   QString::fromStdString(
+                                       (config_.ById() / "usb-Gone_Cable_Y2-if00-port0").string()) +
+                                   " Gone Cable Y2 unplugged"}));
+        EXPECT_EQ(CurrentNumber(list), "(none)");
+
+        QTreeWidgetItem* gone = list.topLevelItem(1);
+        // The line is wider than the list; its left end is in view.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          QPoint(10, list.visualItemRect(gone).center().y()));
+        EXPECT_EQ(dlgCom_.sbSet->value(), 9);
+        EXPECT_EQ(dlgCom_.stReadout->text(), "COM9");
+        EXPECT_EQ(dlgCom_.stDevice->toolTip().toStdString(),
+                  (config_.Ports() / "com9").string() + "\nnot present");
+
+        // The scroll bar leads the list: its line becomes current, or none.
+        dlgCom_.sbSet->setValue(1);
+        EXPECT_EQ(CurrentNumber(list), "COM1");
+        dlgCom_.sbSet->setValue(2);
+        EXPECT_EQ(CurrentNumber(list), "(none)");
+        dlgCom_.OKBtn->click();
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(com, 2);
+}
+
+// The list is reached with Tab or Alt+P without picking anything; the arrows pick, and Return
+// and Esc still end the dialog as its default and cancel buttons.
+TEST_F(ComPortDialog, KeyboardReachesTheListAndKeepsReturnAndEscape) {
+    TempConfig::Link(config_.Ports() / "com3", "/dev/null");
+    TempConfig::Link(config_.Ports() / "com8", "/dev/zero");
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+        int com = 5;
+        int baud = 6;
+        const bool accepted = Execute(com, baud, [&] {
+            // Alt+P is a shortcut of the active window.
+            dlgCom_.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlgCom_));
+            EXPECT_EQ(dlgCom_.focusWidget(), dlgCom_.sbSet);
+            QTest::keyClick(dlgCom_.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(dlgCom_.focusWidget(), dlgCom_.lvPorts);
+            QTest::keyClick(dlgCom_.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(dlgCom_.focusWidget(), dlgCom_.btnAdv);
+            EXPECT_EQ(dlgCom_.sbSet->value(), 5);
+
+            QTest::keyClick(dlgCom_.focusWidget(), Qt::Key_P, Qt::AltModifier);
+            EXPECT_EQ(dlgCom_.focusWidget(), dlgCom_.lvPorts);
+            EXPECT_EQ(dlgCom_.sbSet->value(), 5);
+            QTest::keyClick(dlgCom_.lvPorts, Qt::Key_Down);
+            EXPECT_EQ(dlgCom_.stReadout->text(), "COM3");
+            QTest::keyClick(dlgCom_.lvPorts, Qt::Key_Down);
+            EXPECT_EQ(dlgCom_.stReadout->text(), "COM8");
+            QTest::keyClick(dlgCom_.lvPorts, end);
+        });
+        EXPECT_EQ(accepted, end == Qt::Key_Return);
+        EXPECT_EQ(com, end == Qt::Key_Return ? 8 : 5);
+    }
 }
 
 }  // namespace
