@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "keypad_fixture.h"
 #include "keys/basic_keypad.h"
