@@ -88,6 +88,8 @@ TEST_F(StillScreen, LostRepliesBlankThePictureOnceAndTheNextGoodReplyRedrawsIt) 
     WaitForPolls(1);
     EXPECT_GE(paints_->CountOf(area_), 1);
     EXPECT_TRUE(SamePixels(form_->Picture(), blank));
+    // The second lost reply puts NO REPLY in the status bar; from then on all stands still.
+    WaitForPolls(1);
     paints_->Reset();
     WaitForPolls(4);
     EXPECT_EQ(paints_->Count(), 0);
