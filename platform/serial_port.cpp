@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -24,6 +25,18 @@ namespace rcterm {
 namespace {
 
 using Clock = CancellableDescriptor::Clock;
+
+// The longest a read waits for more of its bytes before it looks at the line again.
+constexpr auto kLongestGather = std::chrono::milliseconds(10);
+
+// How long count bytes take on the wire at baudRate (a start bit, 8 data bits, a stop bit).
+Clock::duration WireTime(std::size_t count, int baudRate) {
+    if (baudRate <= 0) {
+        return Clock::duration::zero();
+    }
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(static_cast<long long>(count) * 10 * 1'000'000 / baudRate));
+}
 using Wait = CancellableDescriptor::Wait;
 using std::chrono::milliseconds;
 
@@ -64,6 +77,7 @@ struct SerialPort::Line {
     Transfer ReadOnce(int fd, std::uint8_t* buffer, std::size_t count);
 
     CancellableDescriptor descriptor;
+    std::atomic<int> baudRate{0};  // as configured; 0 before
     // Held by a write until its bytes have left, and by a purge: so a purge never cuts a frame.
     std::mutex lineMutex;
 };
@@ -101,6 +115,7 @@ void SerialPort::Configure(int baudRate) {
         return;
     }
     PurgeLink(kNoLocation);
+    line_->baudRate = baudRate;
     termios settings{};
     tcgetattr(fd, &settings);
     cfmakeraw(&settings);
@@ -149,6 +164,18 @@ Transfer SerialPort::Line::ReadOnce(int fd, std::uint8_t* buffer, std::size_t co
         if (n > 0) {
             received += static_cast<std::size_t>(n);
             lastByte = Clock::now();
+            // The rest cannot come faster than the wire carries it: waiting for that, instead of
+            // waking for each few bytes the driver hands over, keeps a poll's cost near nothing.
+            // The wait ends before the read's own time-outs would.
+            if (received < count) {
+                const auto gather = std::min<Clock::duration>(
+                    WireTime(count - received, baudRate.load()), kLongestGather);
+                const auto until = std::min(
+                    {lastByte + gather, lastByte + kLinkTimeouts.readInterval, totalDeadline});
+                if (descriptor.WaitReady(-1, 0, until) == Wait::Cancelled) {
+                    break;
+                }
+            }
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         } else {
