@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/screen_centre.h"
 #include "eventlog/event_log.h"
 
 namespace rcterm {
@@ -62,6 +63,13 @@ EventLogWindow::EventLogWindow(EventLog& log, QWidget* parent)
 
 EventLogWindow::~EventLogWindow() {
     log_.SetWake(nullptr);
+}
+
+void EventLogWindow::setVisible(bool visible) {
+    if (visible) {
+        MoveToScreenCentreOnce(*this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void EventLogWindow::ReadNewLines() {

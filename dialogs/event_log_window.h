@@ -23,6 +23,8 @@ class EventLogWindow final : public QDialog {
     EventLogWindow(EventLog& log, QWidget* parent);
     ~EventLogWindow() override;
 
+    void setVisible(bool visible) override;
+
     QPlainTextEdit* memLog;
     QLabel* stFile;
     QPushButton* btnCopyAll;

@@ -1,8 +1,15 @@
 #include "dialogs/keyboard_help.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "dialogs/screen_centre.h"
 
 namespace rcterm {
 
@@ -39,9 +46,49 @@ void TKeyboardHelp::ShowSections(const std::vector<KeyHelpSection>& sections) {
         }
     }
     list_->expandAll();
+    if (!isVisible()) {
+        FitWidthToColumns();
+    }
     show();
     raise();
     activateWindow();
+}
+
+void TKeyboardHelp::setVisible(bool visible) {
+    if (visible) {
+        MoveToScreenCentreOnce(*this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void TKeyboardHelp::FitWidthToColumns() {
+    // The widest text of each column, with room for the cell's padding.
+    constexpr int kCellPadding = 16;
+    const QFontMetrics metrics(list_->font());
+    std::vector<int> columns(static_cast<std::size_t>(list_->columnCount()), 0);
+    for (int column = 0; column < list_->columnCount(); ++column) {
+        columns[column] = list_->header()->sectionSizeHint(column);
+    }
+    for (QTreeWidgetItemIterator it(list_); *it != nullptr; ++it) {
+        if ((*it)->parent() == nullptr) {
+            continue;  // a section's title spans the columns
+        }
+        for (int column = 0; column < list_->columnCount(); ++column) {
+            columns[column] = std::max(
+                columns[column], metrics.horizontalAdvance((*it)->text(column)) + kCellPadding);
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = list_->indentation() + 2 * list_->frameWidth() +
+                 list_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    for (const int column : columns) {
+        wanted += column;
+    }
+    int widest = wanted;
+    if (const QScreen* display = screen()) {
+        widest = display->availableGeometry().width() * 9 / 10;
+    }
+    resize(std::clamp(wanted, width(), std::max(width(), widest)), height());
 }
 
 }  // namespace rcterm

@@ -34,8 +34,12 @@ class TKeyboardHelp final : public QDialog {
     void ShowSections(const std::vector<KeyHelpSection>& sections);
 
     QTreeWidget* List() const { return list_; }
+    void setVisible(bool visible) override;
 
   private:
+    // Wide enough for every column, within the screen.
+    void FitWidthToColumns();
+
     QTreeWidget* list_;
 };
 

@@ -1,6 +1,7 @@
 #include "dialogs/screen_centre.h"
 
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 namespace rcterm {
@@ -10,6 +11,14 @@ void MoveToScreenCentre(QWidget& window) {
         QRect frame = window.frameGeometry();
         frame.moveCenter(display->geometry().center());
         window.move(frame.topLeft());
+    }
+}
+
+void MoveToScreenCentreOnce(QWidget& window) {
+    constexpr const char* kPlaced = "rcterm.placedOnce";
+    if (!window.property(kPlaced).toBool()) {
+        window.setProperty(kPlaced, true);
+        MoveToScreenCentre(window);
     }
 }
 

@@ -6,8 +6,11 @@
 #include <map>
 
 #include "app/main_actions.h"
+#include "app/mainform.h"
 #include "app/screen_fit.h"
 #include "app/terminal_fixture.h"
+#include "dialogs/event_log_window.h"
+#include "dialogs/keyboard_help.h"
 #include "keys/full_keypad.h"
 
 namespace rcterm::test {
@@ -138,6 +141,25 @@ TEST_F(WindowGeometry, DamagedSizesAndPlacesStayOnTheScreen) {
     EXPECT_TRUE(RealOuterSizeIs(QSize(263, 216)));
     form_->Actions().actPreset[2]->trigger();
     EXPECT_TRUE(RealOuterSizeIs(screen.size()));
+}
+
+// The windows that stay open beside the main window come up whole on the screen, title bar
+// included, even with the main window at the top of the screen (a window manager centring them
+// on it put their title bars above the screen).
+TEST_F(WindowGeometry, HelpWindowsOpenWithTheirTitleBarOnTheScreen) {
+    WriteSettings({{"ApplicationTop", 0}, {"ApplicationLeft", 0}});
+    CreateForm();
+    const QRect screen = form_->screen()->availableGeometry();
+    form_->Actions().Keyboard1->trigger();
+    form_->Actions().EventLog1->trigger();
+    for (QWidget* window : {static_cast<QWidget*>(&form_->KeyboardHelp()),
+                            static_cast<QWidget*>(&form_->EventLogForm())}) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The window manager frames it a little after the show.
+        QTest::qWait(200);
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->windowTitle().toStdString() << " at " << window->frameGeometry().y();
+    }
 }
 
 TEST(ScreenFit, SizesAndPlacesStayOnTheScreens) {
