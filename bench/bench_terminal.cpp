@@ -20,9 +20,6 @@ BenchTerminal::BenchTerminal(int& argc, char** argv, int baud, bool usb) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-    qputenv("XDG_STATE_HOME", state_.path().toUtf8());
     app_ = std::make_unique<QApplication>(argc, argv);
 
     sim::SimOptions options;

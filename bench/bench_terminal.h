@@ -6,6 +6,7 @@
 
 #include "app/mainform.h"
 #include "dialogs/qt_prompts.h"
+#include "own_user_folders.h"
 #include "sim/amp_simulator.h"
 #include "threads/qt_window_thread.h"
 #include "usb/d2xx.h"
@@ -26,9 +27,7 @@ class BenchTerminal {
     TForm1& Form() { return *form_; }
 
   private:
-    QTemporaryDir config_;
-    QTemporaryDir runtime_;
-    QTemporaryDir state_;
+    OwnUserFolders folders_;
     QTemporaryDir ftdiFolder_;
     std::unique_ptr<D2xx> usbDevices_;
     std::unique_ptr<QApplication> app_;

@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "link/baud_rates.h"
+#include "own_user_folders.h"
 #include "private_x_server.h"
 #include "process_stats.h"
 #include "program/program_description.h"
@@ -53,15 +53,8 @@ void WriteSettings(const QString& configFolder, int preset) {
 }
 
 Figures Measure(const rcterm::bench::PrivateXServer& x, int preset, bool changing) {
-    // Settings, instance lock and state of its own: another copy running on this machine, or
-    // the user's own files, are no concern of the measurement.
-    QTemporaryDir config;
-    QTemporaryDir runtime;
-    QTemporaryDir state;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    WriteSettings(config.path(), preset);
+    const rcterm::bench::OwnUserFolders folders;
+    WriteSettings(folders.ConfigPath(), preset);
 
     rcterm::sim::SimOptions options;
     options.baud = rcterm::BaudRateOfIndex(rcterm::SettingsValues{}.baudIndex);

@@ -1,10 +1,10 @@
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
 
+#include "own_user_folders.h"
 #include "process_stats.h"
 #include "program/program_description.h"
 #include "settings/qsettings_store.h"
@@ -23,14 +23,7 @@ constexpr int kSeconds = 30;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Settings and instance lock of its own: another copy running on this machine is no
-    // concern of the measurement.
-    QTemporaryDir config;
-    QTemporaryDir runtime;
-    QTemporaryDir state;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const rcterm::bench::OwnUserFolders folders;
 
     // A complete settings key that names the simulator's port.
     rcterm::SettingsValues values;
