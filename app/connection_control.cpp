@@ -350,6 +350,11 @@ void ConnectionControl::PowerOn() {
     if (!link_ || updateOwnsLink_) {
         return;  // no line to pulse while offline, and no pulse in the middle of an update
     }
+    if (const std::string why = link_->PowerLineUnavailable(); !why.empty()) {
+        prompts_.ShowError(QString::fromStdString(description_.messageCaption),
+                           QString::fromStdString(why));
+        return;
+    }
     StopPoller();
     if (powerOnRunning_) {
         // One more pulse after this one at most: further presses meanwhile change nothing and

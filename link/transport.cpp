@@ -4,4 +4,8 @@ namespace rcterm {
 
 Transport::~Transport() = default;
 
+std::string Transport::PowerLineUnavailable() const {
+    return {};
+}
+
 }  // namespace rcterm

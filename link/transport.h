@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "link/link_errors.h"
 
@@ -36,6 +37,9 @@ class Transport {
 
     // The amplifier's power-on line: high for one second, then low again. Blocks.
     virtual void PulseDtr() = 0;
+    // Empty when PulseDtr() moves the line; else why it cannot, for the user (a network server
+    // that passes raw bytes has no way to the line).
+    virtual std::string PowerLineUnavailable() const;
 
     // Cuts short the reads, writes and pulses in progress on other threads, and every later one
     // until AllowTransfers(): each returns at once with what it moved so far. Lets a thread that

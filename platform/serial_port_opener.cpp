@@ -1,6 +1,9 @@
 #include "platform/serial_port_opener.h"
 
+#include "link/network_address.h"
 #include "platform/com_port_path.h"
+#include "platform/network_port.h"
+#include "platform/port_address_file.h"
 #include "platform/serial_port.h"
 
 namespace rcterm {
@@ -11,6 +14,11 @@ std::string SerialPortOpener::DevicePath(int comNumber) const {
 
 std::unique_ptr<Transport> SerialPortOpener::OpenAttempt(const std::string& device, int baudRate,
                                                          std::string& failure) {
+    const std::optional<std::string> addressLine =
+        HasNetworkScheme(device) ? device : PortAddressLine(device);
+    if (addressLine) {
+        return OpenNetworkPort(*addressLine, baudRate, failure);
+    }
     std::string reason;
     std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device, &reason);
     if (!port) {
@@ -18,6 +26,22 @@ std::unique_ptr<Transport> SerialPortOpener::OpenAttempt(const std::string& devi
         return nullptr;
     }
     port->Configure(baudRate);
+    return port;
+}
+
+std::unique_ptr<Transport> OpenNetworkPort(const std::string& addressText, int baudRate,
+                                           std::string& failure) {
+    std::string reason;
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(addressText, &reason);
+    if (!address) {
+        failure = reason;
+        return nullptr;
+    }
+    std::unique_ptr<NetworkPort> port = NetworkPort::Open(*address, baudRate, reason);
+    if (!port) {
+        failure = address->Text() + ": " + reason;
+        return nullptr;
+    }
     return port;
 }
 

@@ -5,14 +5,15 @@ RCTERM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Debian 12 packages: toolchain and the formatter, test and benchmark libraries, Qt 6 Widgets,
 # libftdi1 with pkg-config that finds it, and the X server, window manager and window tool of
-# the tests that run under a window manager.
+# the tests that run under a window manager; ser2net, the serial-over-network server that the
+# remote-station tests reach the simulator through.
 RCTERM_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format git
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev libftdi1-dev pkg-config
     xvfb openbox wmctrl
     groff-base desktop-file-utils appstream librsvg2-bin x11-utils
-    dpkg-dev file lintian
+    dpkg-dev file lintian ser2net
 )
 
 # Installs what is missing when run as root; otherwise names the command and stops.

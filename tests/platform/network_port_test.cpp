@@ -1,0 +1,220 @@
+#include "platform/network_port.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "link/command_frame.h"
+#include "link/display_poll.h"
+#include "platform/serial_port_opener.h"
+#include "sim/amp_simulator.h"
+#include "support/ser2net_server.h"
+
+namespace rcterm {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Mode = test::Ser2netServer::Mode;
+
+// Far below the time-outs a cut read or write would otherwise wait, and generous for CI.
+constexpr auto kPromptly = 1s;
+
+// The simulator on its pseudo-terminal, served by a real ser2net.
+struct RemoteSite {
+    explicit RemoteSite(Mode mode = Mode::Rfc2217) {
+        sim.start();
+        server = std::make_unique<test::Ser2netServer>(sim.devicePath(), mode);
+    }
+
+    std::unique_ptr<Transport> Connect() {
+        std::string failure;
+        std::unique_ptr<Transport> link = OpenNetworkPort(server->Address(), 115200, failure);
+        EXPECT_NE(link, nullptr) << failure;
+        return link;
+    }
+
+    sim::AmpSimulator sim;
+    std::unique_ptr<test::Ser2netServer> server;
+};
+
+PollOutcome Poll(Transport& link) {
+    std::array<std::uint8_t, kReplyBufferSize> reply{};
+    std::uint8_t status = 0;
+    return ExchangeDisplayPoll(link, LinkKind::Serial, reply, status);
+}
+
+class NetworkPortSer2net : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::Ser2netServer::Installed()) {
+            GTEST_SKIP() << "ser2net is not installed (scripts/test installs it)";
+        }
+    }
+};
+
+TEST_F(NetworkPortSer2net, PollsKeysAndFirmwareBytesPassThroughRfc2217) {
+    RemoteSite site;
+    std::unique_ptr<Transport> link = site.Connect();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(static_cast<NetworkPort&>(*link).ControlsLines());
+    EXPECT_EQ(link->PowerLineUnavailable(), "");
+    std::array<std::uint8_t, kReplyBufferSize> reply{};
+    std::uint8_t status = 0;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(ExchangeDisplayPoll(*link, LinkKind::Serial, reply, status),
+                  PollOutcome::ScreenReady);
+    }
+    const auto screen = site.sim.screen();
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), reply.begin()));
+    // A firmware block full of 0xFF and 0x00: Telnet's escape byte must arrive as data.
+    std::array<std::uint8_t, kFirmwareBlockSize> block{};
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = (i % 3 == 0) ? 0xFF : static_cast<std::uint8_t>(i);
+    }
+    site.sim.clearFrames();
+    const std::vector<std::uint8_t> frame = DataFrame(block);
+    EXPECT_EQ(link->LinkWrite(frame.data(), frame.size(), kNoLocation).count, frame.size());
+    SendKey(*link, LinkKind::Serial, 0x05);
+    ASSERT_TRUE(site.sim.waitForFrames(2, 5s));
+    const auto frames = site.sim.frames();
+    EXPECT_TRUE(frames[0].checkOk);
+    EXPECT_TRUE(
+        std::equal(block.begin(), block.end(), frames[0].payload.begin(), frames[0].payload.end()));
+    EXPECT_EQ(frames[1].payload, std::vector<std::uint8_t>{0x05});
+}
+
+// A reply that has arrived but was not read is gone after a purge, as on a serial port; the
+// next poll reads its own reply.
+TEST_F(NetworkPortSer2net, APurgeDropsWhatArrivedBeforeIt) {
+    for (const Mode mode : {Mode::Rfc2217, Mode::Raw}) {
+        SCOPED_TRACE(mode == Mode::Raw ? "raw" : "rfc2217");
+        RemoteSite site(mode);
+        std::unique_ptr<Transport> link = site.Connect();
+        ASSERT_NE(link, nullptr);
+        const std::vector<std::uint8_t> poll = DisplayPollFrame(LinkKind::Serial);
+        link->LinkWrite(poll.data(), poll.size(), kNoLocation);
+        const auto answered = Clock::now() + 5s;
+        while (site.sim.pollCount() == 0 && Clock::now() < answered) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(300ms);  // the reply is here by now
+        link->PurgeLink(kNoLocation);
+        std::array<std::uint8_t, 3> sync{};
+        EXPECT_EQ(link->LinkRead(sync.data(), sync.size(), kNoLocation).count, 0U);
+        EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+    }
+}
+
+TEST_F(NetworkPortSer2net, ARawServerPollsButCannotPulseTheLine) {
+    RemoteSite site(Mode::Raw);
+    std::unique_ptr<Transport> link = site.Connect();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+    const std::string why = link->PowerLineUnavailable();
+    EXPECT_NE(why.find(site.server->Address()), std::string::npos) << why;
+    EXPECT_NE(why.find("DTR"), std::string::npos) << why;
+}
+
+// The pulse goes through ser2net (which cannot move a pseudo-terminal's DTR and does not answer
+// it) without stalling the link.
+TEST_F(NetworkPortSer2net, ThePowerOnPulseLeavesTheLinkWorking) {
+    RemoteSite site;
+    std::unique_ptr<Transport> link = site.Connect();
+    ASSERT_NE(link, nullptr);
+    const auto start = Clock::now();
+    link->PulseDtr();
+    EXPECT_GE(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 1s + kPromptly);
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+}
+
+TEST_F(NetworkPortSer2net, AServerThatStopsFailsTheReadAndCanBeReachedAgain) {
+    RemoteSite site;
+    std::unique_ptr<Transport> link = site.Connect();
+    ASSERT_NE(link, nullptr);
+    site.sim.setReplyFault({sim::ReplyFault::CutShort, 9});
+    auto poll = std::async(std::launch::async, [&] { return Poll(*link); });
+    std::this_thread::sleep_for(500ms);  // inside the payload's long read
+    site.server->Stop();
+    ASSERT_EQ(poll.wait_for(kPromptly), std::future_status::ready);
+    EXPECT_NE(poll.get(), PollOutcome::ScreenReady);
+    std::array<std::uint8_t, 3> bytes{};
+    EXPECT_EQ(link->LinkRead(bytes.data(), bytes.size(), kNoLocation).status, kStatusIoError);
+
+    std::string failure;
+    EXPECT_EQ(OpenNetworkPort(site.server->Address(), 115200, failure), nullptr);
+    EXPECT_EQ(failure, site.server->Address() + ": Connection refused");
+
+    site.server->Start();
+    site.sim.setReplyFault({sim::ReplyFault::None});
+    link = site.Connect();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+}
+
+TEST_F(NetworkPortSer2net, CancelAndCloseEndALongReadAtOnce) {
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "Close" : "CancelTransfers");
+        RemoteSite site;
+        std::unique_ptr<Transport> link = site.Connect();
+        ASSERT_NE(link, nullptr);
+        site.sim.setReplyFault({sim::ReplyFault::CutShort, 9});
+        auto poll = std::async(std::launch::async, [&] { return Poll(*link); });
+        std::this_thread::sleep_for(500ms);
+        const auto start = Clock::now();
+        if (byClose) {
+            link->Close();
+        } else {
+            link->CancelTransfers();
+        }
+        EXPECT_LT(Clock::now() - start, kPromptly);
+        ASSERT_EQ(poll.wait_for(kPromptly), std::future_status::ready);
+        EXPECT_EQ(poll.get(), PollOutcome::Discarded);
+    }
+}
+
+// Failures that need no server: each names the address and the system's reason.
+TEST(NetworkPortOpen, FailuresNameTheAddressAndTheReason) {
+    std::string failure;
+    const std::string closed = "rfc2217://127.0.0.1:" + std::to_string(test::FreeTcpPort());
+    EXPECT_EQ(OpenNetworkPort(closed, 115200, failure), nullptr);
+    EXPECT_EQ(failure, closed + ": Connection refused");
+    EXPECT_EQ(OpenNetworkPort("rfc2217://no-such-host.invalid:7000", 115200, failure), nullptr);
+    EXPECT_EQ(failure.rfind("rfc2217://no-such-host.invalid:7000: ", 0), 0U) << failure;
+    EXPECT_EQ(OpenNetworkPort("rfc2217://shack", 115200, failure), nullptr);
+    EXPECT_NE(failure.find("port is missing"), std::string::npos) << failure;
+}
+
+// A server that takes the connection and then says nothing: the Telnet options go unanswered,
+// so the link falls back to raw bytes and says so; its reads end by their time-outs.
+TEST(NetworkPortOpen, ASilentServerGivesARawLinkWithANote) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string text = "rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    std::string failure;
+    std::unique_ptr<Transport> link = OpenNetworkPort(text, 115200, failure);
+    ASSERT_NE(link, nullptr) << failure;
+    auto& port = static_cast<NetworkPort&>(*link);
+    EXPECT_FALSE(port.ControlsLines());
+    EXPECT_NE(port.Description().find("raw bytes"), std::string::npos) << port.Description();
+    EXPECT_EQ(Poll(*link), PollOutcome::ReplyLost);
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace rcterm
