@@ -211,7 +211,9 @@ update fails. Exits with 0 only when the amplifier took the whole package.
 
   --port N        COM port N: the entry comN of the ports folder beside the settings
                   ($XDG_CONFIG_HOME/Dravik/ports), else /dev/ttyS<N-1>
-  --device PATH   the serial device itself
+  --device PATH   the serial device itself, or the address of a serial-over-network
+                  server: rfc2217://HOST:PORT (ser2net's telnet(rfc2217) accepter) or
+                  tcp://HOST:PORT (raw bytes: the restart pulse cannot reach the line)
 )";
         case Command::None:
             break;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/port_address_file.h"
 #include "platform/user_folders.h"
 
 namespace rcterm {
@@ -57,6 +58,11 @@ std::string DeviceBehind(const std::string& path) {
         }
         current =
             target.is_absolute() ? target : (current.parent_path() / target).lexically_normal();
+    }
+    // An entry that is a file holding a server's address leads to that server.
+    if (const std::optional<std::string> address = PortAddressLine(current.string());
+        address && !address->empty()) {
+        return *address;
     }
     return current.string();
 }

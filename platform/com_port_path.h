@@ -15,7 +15,8 @@ std::string PortsFolder();
 std::string ComPortDevicePath(int n);
 
 // The device a port entry leads to, its links followed as far as they exist: a dangling link
-// to an unplugged adapter gives the adapter's own name, not the entry's.
+// to an unplugged adapter gives the adapter's own name, not the entry's; a file holding a
+// server's address gives the address.
 std::string DeviceBehind(const std::string& path);
 
 }  // namespace rcterm

@@ -14,10 +14,15 @@ std::string SerialPortOpener::DevicePath(int comNumber) const {
 
 std::unique_ptr<Transport> SerialPortOpener::OpenAttempt(const std::string& device, int baudRate,
                                                          std::string& failure) {
-    const std::optional<std::string> addressLine =
-        HasNetworkScheme(device) ? device : PortAddressLine(device);
-    if (addressLine) {
-        return OpenNetworkPort(*addressLine, baudRate, failure);
+    if (HasNetworkScheme(device)) {
+        return OpenNetworkPort(device, baudRate, failure);
+    }
+    if (const std::optional<std::string> addressLine = PortAddressLine(device)) {
+        std::unique_ptr<Transport> port = OpenNetworkPort(*addressLine, baudRate, failure);
+        if (!port && !ParseNetworkAddress(*addressLine)) {
+            failure = device + ": " + failure;  // the file to mend
+        }
+        return port;
     }
     std::string reason;
     std::unique_ptr<SerialPort> port = SerialPort::OpenAttempt(device, &reason);

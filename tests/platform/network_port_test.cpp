@@ -16,6 +16,7 @@
 #include "link/display_poll.h"
 #include "platform/serial_port_opener.h"
 #include "sim/amp_simulator.h"
+#include "support/latency_proxy.h"
 #include "support/ser2net_server.h"
 
 namespace rcterm {
@@ -180,6 +181,32 @@ TEST_F(NetworkPortSer2net, CancelAndCloseEndALongReadAtOnce) {
         ASSERT_EQ(poll.wait_for(kPromptly), std::future_status::ready);
         EXPECT_EQ(poll.get(), PollOutcome::Discarded);
     }
+}
+
+// A remote site 100 ms away with 30 ms of jitter: every poll is answered within the link's
+// time-outs, and keys arrive in the order they were pressed.
+TEST_F(NetworkPortSer2net, ALongNetworkPathKeepsPollsAnsweredAndKeysInOrder) {
+    RemoteSite site;
+    const test::LatencyProxy path(site.server->Port(), 50ms, 15ms);
+    std::string failure;
+    std::unique_ptr<Transport> link =
+        OpenNetworkPort("rfc2217://127.0.0.1:" + std::to_string(path.Port()), 115200, failure);
+    ASSERT_NE(link, nullptr) << failure;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(Poll(*link), PollOutcome::ScreenReady) << "poll " << i;
+    }
+    site.sim.clearFrames();
+    const std::vector<std::uint8_t> keys{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    for (const std::uint8_t key : keys) {
+        SendKey(*link, LinkKind::Serial, key);
+    }
+    ASSERT_TRUE(site.sim.waitForFrames(keys.size(), 5s));
+    std::vector<std::uint8_t> arrived;
+    for (const auto& frame : site.sim.frames()) {
+        arrived.push_back(frame.payload.at(0));
+    }
+    EXPECT_EQ(arrived, keys);
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
 }
 
 // Failures that need no server: each names the address and the system's reason.
