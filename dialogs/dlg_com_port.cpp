@@ -1,11 +1,13 @@
 #include "dialogs/dlg_com_port.h"
 
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "dialogs/readout_style.h"
 #include "link/baud_rates.h"
@@ -24,11 +26,20 @@ int ValidPort(int comNumber) {
 constexpr int kDeviceLeft = 31;
 constexpr int kDeviceTop = 92;
 constexpr int kDeviceWidth = 268;
+// What the port opens, what the device is; for a network server, whether it answers.
+constexpr int kDeviceLines = 3;
+// How often an awaited answer is looked for; the probe itself gives up after about 2 s.
+constexpr int kProbeLookMs = 50;
 constexpr int kListGap = 4;
 constexpr int kListLines = 5;  // besides its header
 constexpr int kBevelBottomMargin = 6;
 constexpr int kBevelTop = 19;
 constexpr int kBevelHeight = 86;
+
+// The height of rows of text: the last one needs the font's whole height, not just its spacing.
+int RowsHeight(const QFontMetrics& metrics, int rows) {
+    return (rows - 1) * metrics.lineSpacing() + metrics.height();
+}
 
 }  // namespace
 
@@ -54,7 +65,7 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     setFont(DialogFont());
 
     const QFontMetrics metrics(font());
-    const int deviceHeight = 2 * metrics.lineSpacing();
+    const int deviceHeight = RowsHeight(metrics, kDeviceLines);
     const int labelTop = kDeviceTop + deviceHeight + kListGap;
     const int listTop = labelTop + metrics.height() + kListGap / 2;
     // A line of the list is about a text line and its padding; the frame and header add one.
@@ -103,6 +114,7 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     stDevice->setObjectName(QStringLiteral("stDevice"));
     stDevice->setTextFormat(Qt::PlainText);
     stDevice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stDevice->setWordWrap(true);
     stDevice->setGeometry(kDeviceLeft, kDeviceTop, kDeviceWidth, deviceHeight);
 
     lblPorts->setObjectName(QStringLiteral("lblPorts"));
@@ -113,6 +125,9 @@ TdlgCom::TdlgCom(Prompts& prompts, PortFolder& ports, QWidget* parent)
     lvPorts->setObjectName(QStringLiteral("lvPorts"));
     lvPorts->setGeometry(kDeviceLeft, listTop, kDeviceWidth, listHeight);
     connect(lvPorts, &PortListView::NumberPicked, sbSet, &QScrollBar::setValue);
+
+    probeTimer_.setInterval(kProbeLookMs);
+    connect(&probeTimer_, &QTimer::timeout, this, &TdlgCom::ShowServerAnswer);
 
     setTabOrder(sbSet, lvPorts);
     setTabOrder(lvPorts, btnAdv);
@@ -173,14 +188,58 @@ void TdlgCom::showEvent(QShowEvent* event) {
     FillPortList();
 }
 
-// Long paths are shortened in the middle so both lines stay readable; the tool tip keeps the
-// whole text.
+void TdlgCom::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    probeTimer_.stop();
+    probe_.Forget();
+}
+
 void TdlgCom::ShowDevice() {
-    const QString text = QString::fromStdString(ports_.DescribePort(sbSet->value()));
+    PortDescription port = ports_.DescribePort(sbSet->value());
+    deviceText_ = std::move(port.text);
+    server_ = std::move(port.server);
+    ShowServerAnswer();
+}
+
+// Also run by the timer while an answer is awaited; only the server of the port on show is
+// asked about, so an answer for a port scrolled away from waits unseen in the probe's results.
+void TdlgCom::ShowServerAnswer() {
+    std::string text = deviceText_;
+    bool awaited = false;
+    if (server_) {
+        const NetworkProbe::Result answer = probe_.Check(*server_);
+        awaited = answer.state == NetworkProbe::State::Checking;
+        text += "\n" + ProbeText(answer);
+    }
+    SetDeviceText(QString::fromStdString(text));
+    if (!awaited) {
+        probeTimer_.stop();
+    } else if (!probeTimer_.isActive()) {
+        probeTimer_.start();
+    }
+}
+
+// Long lines are shortened in the middle so their ends stay readable; a last line with rows to
+// spare below it wraps into them instead, so a message about a mistaken address file can be read
+// whole. The tool tip keeps the whole text.
+void TdlgCom::SetDeviceText(const QString& text) {
     const QFontMetrics metrics(stDevice->font());
+    const int width = stDevice->width();
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        line = metrics.elidedText(line, Qt::ElideMiddle, stDevice->width());
+    const int spareRows = kDeviceLines - static_cast<int>(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && spareRows > 0) {
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, width, 0xFFFF), Qt::TextWordWrap, lines[i]);
+            if (wrapped.width() <= width &&
+                wrapped.height() <= RowsHeight(metrics, spareRows + 1)) {
+                continue;
+            }
+        }
+        lines[i] = metrics.elidedText(lines[i], Qt::ElideMiddle, width);
     }
     stDevice->setText(lines.join(QLatin1Char('\n')));
     stDevice->setToolTip(text);

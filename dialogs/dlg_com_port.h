@@ -5,17 +5,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <optional>
+#include <string>
 
 #include "dialogs/dlg_advanced.h"
 #include "dialogs/port_list_view.h"
 #include "dialogs/prompts.h"
 #include "link/port_folder.h"
+#include "platform/network_probe.h"
 
 namespace rcterm {
 
 // The COM port dialog: the port number with the device behind it, the serial ports present to
 // pick it from, and the way to the baud-rate dialog. It only chooses values; it never opens the
-// port.
+// port. For a serial-over-network server it tells whether the server answers, found off the
+// window thread.
 class TdlgCom : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int IdxBaudRate READ IdxBaudRate WRITE SetIdxBaudRate)
@@ -52,15 +57,24 @@ class TdlgCom : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void ShowDevice();
+    void ShowServerAnswer();
+    void SetDeviceText(const QString& text);
     void NumberNewAdapters();
     void FillPortList();
 
     Prompts& prompts_;
     PortFolder& ports_;
     int idxBaudRate_;
+    // The port description on show, and the server whose answer is awaited for it.
+    std::string deviceText_;
+    std::optional<NetworkAddress> server_;
+    // Answers are kept while the dialog is open; the next opening asks again.
+    NetworkProbe probe_;
+    QTimer probeTimer_;
 };
 
 }  // namespace rcterm

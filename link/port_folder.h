@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "link/network_address.h"
 
 namespace rcterm {
 
@@ -9,6 +12,15 @@ namespace rcterm {
 struct AdapterNumbering {
     std::vector<int> assigned;
     std::vector<std::string> errors;  // one readable line per failure
+};
+
+// What the COM port dialog's device line shows of one COM port.
+struct PortDescription {
+    // Short lines: what the port opens, then whether the device is there, usable and what it
+    // is; for a serial-over-network server, its address or what is wrong with it.
+    std::string text;
+    // The server to ask whether it answers, when the port names one with a valid address.
+    std::optional<NetworkAddress> server;
 };
 
 // One serial port as the COM port dialog lists it.
@@ -19,7 +31,8 @@ struct PortListEntry {
     std::string product;
     std::string serialNumber;
     // "yes" when this user may open it, else why not: "unplugged", "not present", "no
-    // permission: join the group dialout"...
+    // permission: join the group dialout"...; "network server" for a serial-over-network server,
+    // whose device is its address
     std::string access;
     bool present = false;
 };
@@ -30,9 +43,8 @@ class PortFolder {
   public:
     virtual ~PortFolder() = default;
 
-    // One or two short lines: what COM port n opens, then whether the device is there, usable
-    // and what it is.
-    virtual std::string DescribePort(int n) const = 0;
+    // What COM port n opens and whether it is usable; nothing is opened or asked on the network.
+    virtual PortDescription DescribePort(int n) const = 0;
 
     // Gives each newly attached adapter a COM number of its own; nothing is thrown.
     virtual AdapterNumbering NumberNewAdapters() = 0;

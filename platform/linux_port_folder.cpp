@@ -24,8 +24,9 @@ LinuxPortFolder::LinuxPortFolder(std::string byIdFolder)
 
 LinuxPortFolder::LinuxPortFolder(DeviceLookup lookup) : lookup_(std::move(lookup)) {}
 
-std::string LinuxPortFolder::DescribePort(int n) const {
-    return SerialDeviceText(DescribeComPort(n, lookup_));
+PortDescription LinuxPortFolder::DescribePort(int n) const {
+    SerialDeviceInfo info = DescribeComPort(n, lookup_);
+    return {SerialDeviceText(info), std::move(info.server)};
 }
 
 AdapterNumbering LinuxPortFolder::NumberNewAdapters() {

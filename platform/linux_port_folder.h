@@ -17,7 +17,7 @@ class LinuxPortFolder final : public PortFolder {
     // Tests point the lookup at a sysfs and by-id tree of their own.
     explicit LinuxPortFolder(DeviceLookup lookup);
 
-    std::string DescribePort(int n) const override;
+    PortDescription DescribePort(int n) const override;
     // The ports folder is looked up at each call, as it follows XDG_CONFIG_HOME.
     AdapterNumbering NumberNewAdapters() override;
     std::vector<PortListEntry> ListPorts() const override;

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/com_port_path.h"
+#include "platform/port_address_file.h"
 #include "platform/sysfs_attribute.h"
 
 namespace rcterm {
@@ -171,6 +173,18 @@ std::string NoPermissionText(const SerialDeviceInfo& info) {
     return "no permission to open it";
 }
 
+// The opener reads a server entry's first line as the address, so the entry is judged by that
+// line alone; an unreadable file would only show as an empty line there.
+void DescribeServerEntry(const std::string& line, SerialDeviceInfo& info) {
+    info.networkEntry = true;
+    info.addressLine = line;
+    if (access(info.path.c_str(), R_OK) != 0) {
+        info.addressError = "cannot read it: " + std::generic_category().message(errno);
+        return;
+    }
+    info.server = ParseNetworkAddress(line, &info.addressError);
+}
+
 }  // namespace
 
 SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup) {
@@ -181,6 +195,10 @@ SerialDeviceInfo DescribeSerialDevice(const std::string& path, const DeviceLooku
     SerialDeviceInfo info;
     info.path = path;
     if (info.path.empty()) {
+        return info;
+    }
+    if (const std::optional<std::string> line = PortAddressLine(info.path)) {
+        DescribeServerEntry(*line, info);
         return info;
     }
     struct stat status {};
@@ -215,6 +233,9 @@ std::string SerialDeviceText(const SerialDeviceInfo& info) {
     if (info.path.empty()) {
         return "no port: the link cannot be opened";
     }
+    if (info.networkEntry) {
+        return info.path + "\n" + (info.server ? info.server->Text() : info.addressError);
+    }
     std::string state;
     if (!info.present) {
         state = "not present";
@@ -238,6 +259,9 @@ std::string SerialDeviceText(const SerialDeviceInfo& info) {
 }
 
 std::string AccessText(const SerialDeviceInfo& info) {
+    if (info.networkEntry) {
+        return info.server ? "network server" : "no valid address";
+    }
     if (!info.missingTarget.empty()) {
         return "unplugged";
     }

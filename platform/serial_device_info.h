@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "link/network_address.h"
 #include "platform/port_folder.h"
 
 namespace rcterm {
@@ -37,6 +39,12 @@ struct SerialDeviceInfo {
     // For a link whose device is gone: where it leads, an unplugged adapter's by-id name or
     // former tty; description then tells the adapter from its by-id name.
     std::string missingTarget;
+    // A regular file in place of the device names a serial-over-network server on its first
+    // line: the server when that line is a valid address, else what is wrong with the file.
+    bool networkEntry = false;
+    std::string addressLine;  // the first line as written, blanks trimmed
+    std::optional<NetworkAddress> server;
+    std::string addressError;
 };
 
 SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup = {});
@@ -45,10 +53,12 @@ SerialDeviceInfo DescribeComPort(int n, const DeviceLookup& lookup = {});
 SerialDeviceInfo DescribeSerialDevice(const std::string& path, const DeviceLookup& lookup = {});
 
 // Whether this user may open the device: "yes", or why not ("unplugged", "not present", "not a
-// serial device", "no permission: join the group dialout"...).
+// serial device", "no permission: join the group dialout"...); "network server" for a server
+// entry with a valid address, "no valid address" for one without.
 std::string AccessText(const SerialDeviceInfo& info);
 
-// One or two short lines: the path, then whether the device is there, usable and what it is.
+// Two short lines: the path, then whether the device is there, usable and what it is; for a
+// server entry, its address or what is wrong with it.
 std::string SerialDeviceText(const SerialDeviceInfo& info);
 
 }  // namespace rcterm

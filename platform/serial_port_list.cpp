@@ -67,6 +67,14 @@ int DefaultComNumber(const std::string& ttyName) {
 PortListEntry EntryOf(int number, const SerialDeviceInfo& info) {
     PortListEntry entry;
     entry.number = number;
+    entry.access = AccessText(info);
+    // Whether a server answers is left to the device line: the list never waits on the network.
+    if (info.networkEntry) {
+        entry.device = info.server ? info.server->Text()
+                                   : (info.addressLine.empty() ? info.path : info.addressLine);
+        entry.present = info.server.has_value();
+        return entry;
+    }
     if (!info.missingTarget.empty()) {
         entry.device = info.missingTarget;
     } else {
@@ -76,7 +84,6 @@ PortListEntry EntryOf(int number, const SerialDeviceInfo& info) {
     // Without the USB device's own words, the by-id name tells the product.
     entry.product = info.maker.empty() && info.product.empty() ? info.description : info.product;
     entry.serialNumber = info.serialNumber;
-    entry.access = AccessText(info);
     entry.present = info.present;
     return entry;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -22,6 +24,18 @@ using test::TempConfig;
 
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
+
+// The lines of the port list as "COMn device product access".
+QStringList ListedLines(const PortListView& list) {
+    QStringList lines;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list.topLevelItem(row);
+        lines << QStringList{item->text(PortListView::kNumber), item->text(PortListView::kDevice),
+                             item->text(PortListView::kProduct), item->text(PortListView::kAccess)}
+                     .join(' ');
+    }
+    return lines;
+}
 
 QColor TextColor(const QLabel& label) {
     return label.palette().color(QPalette::WindowText);
@@ -131,6 +145,75 @@ TEST_F(ComPortDialog, DeviceLineFollowsThePort) {
     });
 }
 
+// A port whose entry names a serial-over-network server: the line shows the address at once and
+// whether the server answers once a connect, off the window thread, has found out. Answers are
+// kept while the dialog is open and asked again at its next opening.
+TEST_F(ComPortDialog, DeviceLineTellsWhetherANetworkServerAnswers) {
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&listening, &QTcpServer::newConnection, [&] {
+        delete listening.nextPendingConnection();
+        ++connections;
+    });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(closed.serverPort());
+    closed.close();
+
+    const QString answering = QStringLiteral("rfc2217://127.0.0.1:%1").arg(listening.serverPort());
+    const QString refusing = "tcp://127.0.0.1:" + closedPort;
+    fs::create_directories(config_.Ports());
+    std::ofstream(config_.Ports() / "com3") << answering.toStdString() << "\n";
+    std::ofstream(config_.Ports() / "com4") << refusing.toStdString() << "\n";
+    std::ofstream(config_.Ports() / "com5") << "telnet://127.0.0.1:23\n";
+    const auto path = [&](int n) {
+        return QString::fromStdString((config_.Ports() / ("com" + std::to_string(n))).string());
+    };
+    const auto line = [&] { return dlgCom_.stDevice->toolTip(); };
+    const auto answered = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return line() == text; }, 10000);
+    };
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        int com = 3;
+        int baud = 6;
+        Execute(com, baud, [&] {
+            // Set before any answer can be known: the window thread never waits for one.
+            EXPECT_EQ(line(), path(3) + "\n" + answering + "\nchecking\u2026");
+            EXPECT_TRUE(answered(path(3) + "\n" + answering + "\nanswers")) << line().toStdString();
+
+            dlgCom_.sbSet->setValue(4);
+            EXPECT_EQ(line(), path(4) + "\n" + refusing + "\nchecking\u2026");
+            EXPECT_TRUE(
+                answered(path(4) + "\n" + refusing + "\ndoes not answer: Connection refused"))
+                << line().toStdString();
+
+            // Back again: the answer is known and not asked for anew.
+            dlgCom_.sbSet->setValue(3);
+            EXPECT_EQ(line(), path(3) + "\n" + answering + "\nanswers");
+
+            // A mistaken address file says what is wrong with it, in full even where the path
+            // must be shortened.
+            dlgCom_.sbSet->setValue(5);
+            const QString error =
+                "'telnet://127.0.0.1:23' is not a network address: it must start "
+                "with rfc2217:// or tcp://";
+            EXPECT_EQ(line(), path(5) + "\n" + error);
+            EXPECT_TRUE(dlgCom_.stDevice->text().endsWith("\n" + error))
+                << dlgCom_.stDevice->text().toStdString();
+
+            EXPECT_EQ(ListedLines(*dlgCom_.lvPorts),
+                      QStringList({"COM3 " + answering + "  network server",
+                                   "COM4 " + refusing + "  network server",
+                                   "COM5 telnet://127.0.0.1:23  no valid address"}));
+            dlgCom_.CancelBtn->click();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connections == opening; }));
+        EXPECT_EQ(connections, opening);
+    }
+}
+
 TEST_F(ComPortDialog, CancelInTheBaudDialogKeepsTheRate) {
     dlgCom_.move(100, 200);
     int com = 5;
@@ -223,18 +306,6 @@ TEST_F(ComPortDialog, ANumberingFailureIsShownOnceTheDialogIsUp) {
         "number.\nCannot create the ports folder "))
         << prompts_.asked[0].toStdString();
     dlgCom_.reject();
-}
-
-// The lines of the port list as "COMn device product access".
-QStringList ListedLines(const PortListView& list) {
-    QStringList lines;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = list.topLevelItem(row);
-        lines << QStringList{item->text(PortListView::kNumber), item->text(PortListView::kDevice),
-                             item->text(PortListView::kProduct), item->text(PortListView::kAccess)}
-                     .join(' ');
-    }
-    return lines;
 }
 
 QString CurrentNumber(const PortListView& list) {

@@ -87,9 +87,34 @@ const TextCase kTextCases[] = {
      }},
     {"NotACharacterDevice", 3,
      [](const TempConfig& config, DeviceLookup&) {
-         WriteFile(config.Root() / "plain", "x");
-         TempConfig::Link(Com(config, 3), config.Root() / "plain");
+         fs::create_directories(config.Root() / "folder");
+         TempConfig::Link(Com(config, 3), config.Root() / "folder");
          return Com(config, 3) + "\nnot a serial device";
+     }},
+    // A regular file names a serial-over-network server on its first line, also behind a link.
+    {"NetworkServer", 5,
+     [](const TempConfig& config, DeviceLookup&) {
+         WriteFile(Com(config, 5), " rfc2217://[::1]:7000 \r\nsecond line");
+         return Com(config, 5) + "\nrfc2217://[::1]:7000";
+     }},
+    {"NetworkServerBehindALink", 5,
+     [](const TempConfig& config, DeviceLookup&) {
+         WriteFile(config.Root() / "site-a", "tcp://site-a.example:4001");
+         TempConfig::Link(Com(config, 5), config.Root() / "site-a");
+         return Com(config, 5) + "\ntcp://site-a.example:4001";
+     }},
+    {"NetworkServerWithAMistakenAddress", 5,
+     [](const TempConfig& config, DeviceLookup&) {
+         WriteFile(Com(config, 5), "tcp://site-a.example");
+         return Com(config, 5) +
+                "\n'tcp://site-a.example' is not a network address: the port is missing "
+                "(HOST:PORT)";
+     }},
+    {"NetworkServerWithAnEmptyFile", 5,
+     [](const TempConfig& config, DeviceLookup&) {
+         WriteFile(Com(config, 5), "");
+         return Com(config, 5) +
+                "\n'' is not a network address: it must start with rfc2217:// or tcp://";
      }},
     {"NoPermissionThoughEverybodyMay", 4,
      [](const TempConfig& config, DeviceLookup& lookup) {
@@ -162,11 +187,12 @@ TEST(SerialDevicePermission, NamesAGroupOnlyWhereJoiningItHelps) {
 }
 
 // The same facts read from a device only its owner may open; the test may run as root, who
-// opens anything, so the refusal is the lookup's.
+// opens anything, so the refusal is the lookup's. A FIFO stands in for the device node: a
+// regular file would name a network server.
 TEST(SerialDevicePermission, OwnerGroupAndModeComeFromTheDevice) {
     TempConfig config;
     const fs::path device = config.Root() / "tty600";
-    WriteFile(device, "x");
+    ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
     fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
     TempConfig::Link(Com(config, 4), device);
     DeviceLookup lookup{config.Sysfs().string(), config.ById().string(),
@@ -177,7 +203,7 @@ TEST(SerialDevicePermission, OwnerGroupAndModeComeFromTheDevice) {
     EXPECT_TRUE(info.ownerMayReadWrite);
     EXPECT_FALSE(info.groupMayReadWrite);
     EXPECT_FALSE(info.othersMayReadWrite);
-    info.characterDevice = true;  // a plain file stands in for the device node
+    info.characterDevice = true;  // the FIFO stands in for the device node
     EXPECT_EQ(rcterm::SerialDeviceText(info),
               Com(config, 4) + "\nno permission: only " + info.owner + " may open it");
 }

@@ -56,6 +56,7 @@ class Tree {
         TempConfig::Link(Class(name) / "device", usb / "1-1:1.0" / "ttyUSB0");
     }
     fs::path Root() const { return config_.Root(); }
+    fs::path Ports() const { return config_.Ports(); }
 
   private:
     fs::path Class(const std::string& name) const {
@@ -123,10 +124,10 @@ const ListCase kListCases[] = {
          tree.Tty("ttyS201", "0");  // a serial-core port with no UART
          tree.Tty("ttyS202", "4");  // COM203 is taken by an entry: that wins
          tree.Entry(203, "/dev/zero");
-         tree.Entry(7, tree.Root() / "plain");
-         WriteFile(tree.Root() / "plain", "x");
+         tree.Entry(7, tree.Root() / "folder");
+         fs::create_directories(tree.Root() / "folder");
          return std::vector<std::string>{
-             "7 | " + (tree.Root() / "plain").string() + " |  |  |  | not a serial device",
+             "7 | " + (tree.Root() / "folder").string() + " |  |  |  | not a serial device",
              "201 | /dev/ttyS200 |  |  |  | not present | absent",
              "203 | /dev/zero |  |  |  | yes"};
      }},
@@ -140,6 +141,18 @@ const ListCase kListCases[] = {
          TempConfig::Link(tree.Root() / "config" / "Dravik" / "ports" / "com09", "/dev/zero");
          return std::vector<std::string>{"9 | /dev/null |  |  |  | yes",
                                          "0 | /dev/zero |  |  |  | yes"};
+     }},
+    // A file in place of a device names a server: its address is the device; a mistaken one is
+    // shown as written, so the user sees what to mend.
+    {"NetworkServersShowTheirAddress",
+     [](const Tree& tree, DeviceLookup&) {
+         WriteFile(tree.Ports() / "com2", "tcp://192.0.2.7:4001");
+         WriteFile(tree.Ports() / "com3", "rfc2217:/192.0.2.7:4002");
+         WriteFile(tree.Ports() / "com4", "");
+         return std::vector<std::string>{
+             "2 | tcp://192.0.2.7:4001 |  |  |  | network server",
+             "3 | rfc2217:/192.0.2.7:4002 |  |  |  | no valid address | absent",
+             "4 | " + (tree.Ports() / "com4").string() + " |  |  |  | no valid address | absent"};
      }},
 };
 
