@@ -60,7 +60,8 @@ void AnswerOpenDialog(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb);
+    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb,
+                                          rcterm::bench::kBenchRemote);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     form.Settings().baudIndex = 6;

@@ -56,7 +56,8 @@ double MedianPaintMs(rcterm::TForm1& form) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb);
+    rcterm::bench::BenchTerminal terminal(argc, argv, kBaud, rcterm::bench::kBenchUsb,
+                                          rcterm::bench::kBenchRemote);
     rcterm::TForm1& form = terminal.Form();
     rcterm::sim::AmpSimulator& sim = terminal.Sim();
     RunEventLoop(500);

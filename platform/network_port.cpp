@@ -1,5 +1,7 @@
 #include "platform/network_port.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +38,17 @@ constexpr milliseconds kPowerPulse{1000};
 // Bytes from the amplifier kept while no read takes them; a UART would have overrun long before.
 constexpr std::size_t kMaxBuffered = 64 * 1024;
 constexpr std::size_t kReceiveChunk = 4096;
+
+// A server that sends without TCP_NODELAY (ser2net does) holds back the rest of a reply until
+// its first piece is acknowledged; a delayed acknowledgement would cost each reply 40 ms.
+void AcknowledgeAtOnce(int fd) {
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    (void)fd;
+#endif
+}
 
 std::vector<std::uint8_t> Control(std::uint8_t value) {
     return Rfc2217Client::ComPortCommand(comport::kSetControl, value);
@@ -112,6 +125,7 @@ bool NetworkPort::Connection::TakeArrived(int fd) {
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
+            AcknowledgeAtOnce(fd);
             Receive(buffer, static_cast<std::size_t>(n), fd);
             continue;
         }

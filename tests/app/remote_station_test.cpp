@@ -10,34 +10,34 @@
 #include "app/main_actions.h"
 #include "app/terminal_fixture.h"
 #include "keys/key_codes.h"
-#include "support/ser2net_server.h"
+#include "sim/ser2net_server.h"
 
 namespace rcterm::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Mode = Ser2netServer::Mode;
+using Mode = sim::Ser2netServer::Mode;
 
 // The amplifier at a remote site: the simulator behind a real ser2net, and COM 5 of the
 // terminal a file in the ports folder holding the server's address.
 class RemoteStation : public TerminalFixture {
   protected:
     void SetUp() override {
-        if (!Ser2netServer::Installed()) {
+        if (!sim::Ser2netServer::Installed()) {
             GTEST_SKIP() << "ser2net is not installed (scripts/test installs it)";
         }
         TerminalFixture::SetUp();
     }
 
     void ServeThrough(Mode mode) {
-        server_ = std::make_unique<Ser2netServer>(sim_->devicePath(), mode);
+        server_ = std::make_unique<sim::Ser2netServer>(sim_->devicePath(), mode);
         const std::filesystem::path entry =
             configDir_.path().toStdString() + "/Dravik/ports/com" + std::to_string(kSimComNumber);
         std::filesystem::remove(entry);
         std::ofstream(entry) << server_->Address() << "\n";
     }
 
-    std::unique_ptr<Ser2netServer> server_;
+    std::unique_ptr<sim::Ser2netServer> server_;
 };
 
 TEST_F(RemoteStation, MirrorsTheAmplifierAndSendsKeysThroughTheServer) {

@@ -14,8 +14,8 @@
 #include "package_files.h"
 #include "platform/serial_port_opener.h"
 #include "sim/amp_simulator.h"
+#include "sim/ser2net_server.h"
 #include "support/latency_proxy.h"
-#include "support/ser2net_server.h"
 
 namespace rcterm {
 namespace {
@@ -27,11 +27,11 @@ constexpr std::size_t kImageSize = 3 * kFirmwareBlockSize - 100;
 class Pk4Remote : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test::Ser2netServer::Installed()) {
+        if (!sim::Ser2netServer::Installed()) {
             GTEST_SKIP() << "ser2net is not installed (scripts/test installs it)";
         }
         sim_.start();
-        server_ = std::make_unique<test::Ser2netServer>(sim_.devicePath());
+        server_ = std::make_unique<sim::Ser2netServer>(sim_.devicePath());
         package_ = files_.Write("new.pk4", BuildPackage(test::TestImage(kImageSize)));
     }
 
@@ -52,7 +52,7 @@ class Pk4Remote : public ::testing::Test {
 
     test::PackageFiles files_;
     sim::AmpSimulator sim_;
-    std::unique_ptr<test::Ser2netServer> server_;
+    std::unique_ptr<sim::Ser2netServer> server_;
     std::string package_;
 };
 

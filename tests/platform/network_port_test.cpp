@@ -16,15 +16,15 @@
 #include "link/display_poll.h"
 #include "platform/serial_port_opener.h"
 #include "sim/amp_simulator.h"
+#include "sim/ser2net_server.h"
 #include "support/latency_proxy.h"
-#include "support/ser2net_server.h"
 
 namespace rcterm {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Mode = test::Ser2netServer::Mode;
+using Mode = sim::Ser2netServer::Mode;
 
 // Far below the time-outs a cut read or write would otherwise wait, and generous for CI.
 constexpr auto kPromptly = 1s;
@@ -33,7 +33,7 @@ constexpr auto kPromptly = 1s;
 struct RemoteSite {
     explicit RemoteSite(Mode mode = Mode::Rfc2217) {
         sim.start();
-        server = std::make_unique<test::Ser2netServer>(sim.devicePath(), mode);
+        server = std::make_unique<sim::Ser2netServer>(sim.devicePath(), mode);
     }
 
     std::unique_ptr<Transport> Connect() {
@@ -44,7 +44,7 @@ struct RemoteSite {
     }
 
     sim::AmpSimulator sim;
-    std::unique_ptr<test::Ser2netServer> server;
+    std::unique_ptr<sim::Ser2netServer> server;
 };
 
 PollOutcome Poll(Transport& link) {
@@ -56,7 +56,7 @@ PollOutcome Poll(Transport& link) {
 class NetworkPortSer2net : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test::Ser2netServer::Installed()) {
+        if (!sim::Ser2netServer::Installed()) {
             GTEST_SKIP() << "ser2net is not installed (scripts/test installs it)";
         }
     }
@@ -212,7 +212,7 @@ TEST_F(NetworkPortSer2net, ALongNetworkPathKeepsPollsAnsweredAndKeysInOrder) {
 // Failures that need no server: each names the address and the system's reason.
 TEST(NetworkPortOpen, FailuresNameTheAddressAndTheReason) {
     std::string failure;
-    const std::string closed = "rfc2217://127.0.0.1:" + std::to_string(test::FreeTcpPort());
+    const std::string closed = "rfc2217://127.0.0.1:" + std::to_string(sim::FreeTcpPort());
     EXPECT_EQ(OpenNetworkPort(closed, 115200, failure), nullptr);
     EXPECT_EQ(failure, closed + ": Connection refused");
     EXPECT_EQ(OpenNetworkPort("rfc2217://no-such-host.invalid:7000", 115200, failure), nullptr);

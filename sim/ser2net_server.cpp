@@ -1,9 +1,10 @@
-#include "support/ser2net_server.h"
+#include "sim/ser2net_server.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,11 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
-
 extern char** environ;
 
-namespace rcterm::test {
+namespace rcterm::sim {
 
 namespace {
 
@@ -34,6 +33,30 @@ std::string Ser2netPath() {
         }
     }
     return {};
+}
+
+std::filesystem::path MakeFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "rcterm-ser2net-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder " + pattern);
+    }
+    return pattern;
+}
+
+// The child's wait status once it has ended within timeout.
+bool Ended(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 }  // namespace
@@ -76,20 +99,25 @@ int FreeTcpPort() {
 }
 
 Ser2netServer::Ser2netServer(const std::string& device, Mode mode)
-    : folder_("rcterm-ser2net"), device_(device), mode_(mode), port_(FreeTcpPort()) {
-    std::ofstream config(folder_.Path() / "ser2net.yaml");
+    : folder_(MakeFolder()), device_(device), mode_(mode), port_(FreeTcpPort()) {
+    std::ofstream config(folder_ / "ser2net.yaml");
     config << "connection: &amplifier\n"
            << "  accepter: " << (mode_ == Mode::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp")
            << ",127.0.0.1," << port_ << "\n"
            << "  connector: serialdev," << device_ << ",115200n81,local\n"
            << "  options:\n"
-           << "    kickolduser: true\n";
+           << "    kickolduser: true\n"
+           // ser2net holds bytes from the line until the line pauses, by default up to 20 ms:
+           // a reply would reach the terminal that much later.
+           << "    chardelay: false\n";
     config.close();
     Start();
 }
 
 Ser2netServer::~Ser2netServer() {
     Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string Ser2netServer::Address() const {
@@ -105,9 +133,9 @@ void Ser2netServer::Start() {
     if (program.empty()) {
         throw std::runtime_error("ser2net is not installed");
     }
-    const std::string configPath = folder_.Path() / "ser2net.yaml";
-    const std::string pidPath = folder_.Path() / "ser2net.pid";
-    const std::string logPath = folder_.Path() / "ser2net.log";
+    const std::string configPath = folder_ / "ser2net.yaml";
+    const std::string pidPath = folder_ / "ser2net.pid";
+    const std::string logPath = folder_ / "ser2net.log";
     // -n: stay in the foreground, -u: no UUCP lock files, -P: a pid file of its own.
     std::vector<std::string> args{program, "-n", "-u", "-c", configPath, "-P", pidPath};
     std::vector<char*> argv;
@@ -128,7 +156,7 @@ void Ser2netServer::Start() {
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!ListeningOn(port_)) {
-        if (std::chrono::steady_clock::now() > deadline || WaitForExit(pid_, 0ms)) {
+        if (std::chrono::steady_clock::now() > deadline || Ended(pid_, 0ms)) {
             Stop();
             throw std::runtime_error("ser2net did not come up on port " + std::to_string(port_));
         }
@@ -141,9 +169,9 @@ void Ser2netServer::Stop() {
         return;
     }
     ::kill(pid_, SIGTERM);
-    if (!WaitForExit(pid_, 5s)) {
+    if (!Ended(pid_, 5s)) {
         ::kill(pid_, SIGKILL);
-        WaitForExit(pid_, 5s);
+        Ended(pid_, 5s);
     }
     pid_ = -1;
     // The port is free again once nothing listens; the next Start() takes it.
@@ -153,4 +181,4 @@ void Ser2netServer::Stop() {
     }
 }
 
-}  // namespace rcterm::test
+}  // namespace rcterm::sim

@@ -2,15 +2,14 @@
 
 #include <sys/types.h>
 
-#include <memory>
+#include <filesystem>
 #include <string>
 
-#include "support/temp_folder.h"
-
-namespace rcterm::test {
+namespace rcterm::sim {
 
 // A real ser2net serving a serial device (the simulator's pseudo-terminal) on 127.0.0.1 at a
 // free port, as an operator's remote site runs it: Telnet with the Com Port option, or raw TCP.
+// For the tests and benchmarks of the remote station; its files live in a temporary folder.
 class Ser2netServer {
   public:
     enum class Mode { Rfc2217, Raw };
@@ -33,7 +32,7 @@ class Ser2netServer {
     void Start();
 
   private:
-    TempFolder folder_;
+    std::filesystem::path folder_;
     std::string device_;
     Mode mode_;
     int port_ = 0;
@@ -47,4 +46,4 @@ bool ListeningOn(int port);
 // A TCP port of 127.0.0.1 that nothing listens on now.
 int FreeTcpPort();
 
-}  // namespace rcterm::test
+}  // namespace rcterm::sim
