@@ -226,6 +226,12 @@ void AmpSimulator::stop() {
     s.pty.Close();
 }
 
+void AmpSimulator::logNote(const std::string& text) {
+    if (!impl_->log.addNote(text)) {
+        impl_->fail("cannot write to the frame log " + impl_->options.logPath);
+    }
+}
+
 std::string AmpSimulator::devicePath() const {
     return impl_->devicePath;
 }

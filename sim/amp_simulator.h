@@ -82,6 +82,10 @@ class AmpSimulator {
 
     // Bytes received outside any frame, or in a frame abandoned after a silence.
     std::size_t discardedBytes() const;
+    // Adds a line of text to the frame log file (not to the record of frames), e.g. "DTR ON".
+    // Thread-safe; a failure to write shows in lastError().
+    void logNote(const std::string& text);
+
     // The last failure of the thread or of a file it writes; empty when none happened.
     std::string lastError() const;
 

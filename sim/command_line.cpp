@@ -66,6 +66,37 @@ long long wholeNumber(const std::string& option, const std::string& text, long l
     return value;
 }
 
+// [HOST:]PORT, HOST an IPv6 address in brackets where it has colons of its own.
+ListenOptions listenAddress(const std::string& option, const std::string& text) {
+    ListenOptions where;
+    std::string port = text;
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find("]:");
+        if (close == std::string::npos || close == 1) {
+            throw std::invalid_argument(option + ": '" + text +
+                                        "' is not [ADDRESS]:PORT (an IPv6 address in brackets)");
+        }
+        where.host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
+        if (colon == 0 || text.find(':', colon + 1) != std::string::npos) {
+            throw std::invalid_argument(
+                option + ": '" + text +
+                "' is not [HOST:]PORT (write an IPv6 address as [ADDRESS]:PORT)");
+        }
+        where.host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        port.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stol(port) > 65535) {
+        throw std::invalid_argument(option + ": '" + port +
+                                    "' is not a port number from 0 (any free port) to 65535");
+    }
+    where.port = static_cast<std::uint16_t>(std::stol(port));
+    return where;
+}
+
 double fraction(const std::string& option, const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -80,6 +111,7 @@ double fraction(const std::string& option, const std::string& text) {
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     constexpr long long kIntMax = std::numeric_limits<int>::max();
     CommandLine line;
+    std::optional<ListenMode> listenMode;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "--help" || option == "-h") {
@@ -139,6 +171,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.replyFault.gapMs = static_cast<int>(wholeNumber(option, value, 0, 600'000));
         } else if (option == "--damage") {
             line.replyFault.damageFraction = fraction(option, value);
+        } else if (option == "--listen") {
+            line.listen = listenAddress(option, value);
+        } else if (option == "--listen-mode") {
+            if (value != "rfc2217" && value != "raw") {
+                throw std::invalid_argument(option + ": unknown mode '" + value +
+                                            "' (known: rfc2217, raw)");
+            }
+            listenMode = value == "raw" ? ListenMode::Raw : ListenMode::Rfc2217;
         } else if (option == "--boot-fault") {
             line.bootFault = static_cast<BootFault>(lookUp(kBootFaults, option, value));
         } else {
@@ -148,6 +188,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (line.options.ftdiSimFolder.empty() != line.options.ftdiSerial.empty()) {
         throw std::invalid_argument("--ftdi-sim and --serial go together");
     }
+    if (listenMode) {
+        if (!line.listen) {
+            throw std::invalid_argument("--listen-mode needs --listen");
+        }
+        line.listen->mode = *listenMode;
+    }
     return line;
 }
 
@@ -155,7 +201,8 @@ std::string helpText() {
     return R"(Usage: rcterm-ampsim [OPTION]...
 Plays the amplifier and its boot loader on a pseudo-terminal until SIGINT or SIGTERM.
 Prints the device path, then the COM link path when --com is given, then the FTDI
-device entry when --ftdi-sim is given, one line each.
+device entry when --ftdi-sim is given, then the network address when --listen is
+given, one line each.
 
   --com N              make the link comN in the terminal's ports folder
                        ($XDG_CONFIG_HOME/Dravik/ports, else ~/.config/Dravik/ports)
@@ -184,6 +231,14 @@ device entry when --ftdi-sim is given, one line each.
   --boot-fault KIND    make the boot loader refuse; KIND is one of
                          none, no-ack-on-entry, no-ack-on-block-select,
                          wrong-sum-once, wrong-sum-always, wrong-final-sum
+  --listen [HOST:]PORT open the device and serve it to one TCP client at a time
+                       (another is refused while one is connected); HOST defaults
+                       to 127.0.0.1, an IPv6 address goes in brackets, PORT 0 takes
+                       a free port; prints the address to use, e.g.
+                       rfc2217://127.0.0.1:40123; the control lines a client sets
+                       (DTR ON, DTR OFF...) go to the --log file
+  --listen-mode MODE   rfc2217 (Telnet with the Com Port Control Option, the
+                       default) or raw (the bytes unchanged, no Telnet)
   -h, --help           show this text and exit
   --version            show the program's name and version and exit
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/amp_simulator.h"
 #include "sim/faults.h"
+#include "sim/network_listener.h"
 
 namespace rcterm::sim {
 
@@ -13,6 +15,8 @@ struct CommandLine {
     SimOptions options;
     ReplyFaultConfig replyFault;
     BootFault bootFault = BootFault::None;
+    // Set: serve the simulator's line over TCP as well.
+    std::optional<ListenOptions> listen;
     bool help = false;
     bool version = false;
 };

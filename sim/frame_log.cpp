@@ -39,6 +39,18 @@ bool FrameLog::add(ReceivedFrame frame) {
     return written;
 }
 
+bool FrameLog::addNote(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (!file_.is_open()) {
+        return true;
+    }
+    file_ << formatTime(std::chrono::system_clock::now()) << ' ' << text << '\n';
+    file_.flush();
+    const bool written = static_cast<bool>(file_);
+    file_.clear();
+    return written;
+}
+
 std::vector<ReceivedFrame> FrameLog::frames() const {
     std::lock_guard lock(mutex_);
     return frames_;
@@ -56,6 +68,18 @@ void FrameLog::clear() {
 
 std::string FrameLog::formatLine(std::chrono::system_clock::time_point when,
                                  const std::vector<std::uint8_t>& bytes) {
+    std::string line = formatTime(when);
+    line.reserve(line.size() + bytes.size() * 3);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const std::uint8_t b : bytes) {
+        line += ' ';
+        line += kHex[b >> 4];
+        line += kHex[b & 0x0F];
+    }
+    return line;
+}
+
+std::string FrameLog::formatTime(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     const auto day = floor<days>(when);
     const year_month_day date{day};
@@ -66,15 +90,7 @@ std::string FrameLog::formatLine(std::chrono::system_clock::time_point when,
         static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
         static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
         static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-    std::string line = stamp;
-    line.reserve(line.size() + bytes.size() * 3);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const std::uint8_t b : bytes) {
-        line += ' ';
-        line += kHex[b >> 4];
-        line += kHex[b & 0x0F];
-    }
-    return line;
+    return stamp;
 }
 
 }  // namespace rcterm::sim

@@ -22,6 +22,9 @@ class FrameLog {
 
     // Records the frame; returns false when the log file could not take its line.
     bool add(ReceivedFrame frame);
+    // Writes a line of text (a timestamp, then text) to the log file only, e.g. a control line
+    // a network client set; returns false when the file could not take it.
+    bool addNote(const std::string& text);
     std::vector<ReceivedFrame> frames() const;
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout) const;
     void clear();
@@ -29,6 +32,8 @@ class FrameLog {
     // The log line of a frame received at the given wall-clock time.
     static std::string formatLine(std::chrono::system_clock::time_point when,
                                   const std::vector<std::uint8_t>& bytes);
+    // The timestamp that starts every line.
+    static std::string formatTime(std::chrono::system_clock::time_point when);
 
   private:
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "program/command_line_texts.h"
 #include "sim/amp_simulator.h"
 #include "sim/command_line.h"
+#include "sim/network_listener.h"
 
 namespace {
 
@@ -51,7 +53,16 @@ int main(int argc, char** argv) {
         if (!simulator.ftdiLinkPath().empty()) {
             std::cout << simulator.ftdiLinkPath() << std::endl;
         }
+        std::unique_ptr<NetworkListener> listener;
+        if (line.listen) {
+            listener = std::make_unique<NetworkListener>(
+                *line.listen, simulator.devicePath(),
+                [&simulator](const std::string& text) { simulator.logNote(text); });
+            listener->start();
+            std::cout << listener->address() << std::endl;
+        }
         std::string reported;
+        std::string reportedListener;
         // The signal handler may only set a flag, so the main thread looks at it now and then.
         while (stopSignal == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -59,7 +70,15 @@ int main(int argc, char** argv) {
                 std::cerr << "rcterm-ampsim: " << error << '\n';
                 reported = error;
             }
+            if (listener) {
+                if (const std::string error = listener->lastError(); error != reportedListener) {
+                    std::cerr << "rcterm-ampsim: " << error << '\n';
+                    reportedListener = error;
+                }
+            }
         }
+        // The listener holds the device open and writes to the simulator's log: it goes first.
+        listener.reset();
         simulator.stop();
         if (const std::string error = simulator.lastError(); error != reported) {
             std::cerr << "rcterm-ampsim: " << error << '\n';

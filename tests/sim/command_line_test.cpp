@@ -92,12 +92,60 @@ TEST(CommandLine, FtdiDeviceNeedsAFolderAndAPlainSerialNumber) {
     }
 }
 
+TEST(CommandLine, ListenTakesAnOptionalHostAPortAndAMode) {
+    struct Good {
+        std::vector<std::string> args;
+        std::string host;
+        int port;
+        ListenMode mode;
+    };
+    const std::vector<Good> good = {
+        {{"--listen", "0"}, "127.0.0.1", 0, ListenMode::Rfc2217},
+        {{"--listen", "0.0.0.0:4000", "--listen-mode", "raw"}, "0.0.0.0", 4000, ListenMode::Raw},
+        {{"--listen-mode", "rfc2217", "--listen", "[::1]:65535"},
+         "::1",
+         65535,
+         ListenMode::Rfc2217},
+        {{"--listen", "amp.example:7"}, "amp.example", 7, ListenMode::Rfc2217},
+    };
+    for (const Good& g : good) {
+        const CommandLine line = parseCommandLine(g.args);
+        ASSERT_TRUE(line.listen.has_value()) << g.args[1];
+        EXPECT_EQ(line.listen->host, g.host);
+        EXPECT_EQ(line.listen->port, g.port);
+        EXPECT_EQ(line.listen->mode, g.mode);
+    }
+    EXPECT_FALSE(parseCommandLine({}).listen.has_value());
+    const std::vector<std::vector<std::string>> bad = {{"--listen", "65536"},
+                                                       {"--listen", "-1"},
+                                                       {"--listen", "host:"},
+                                                       {"--listen", ":4000"},
+                                                       {"--listen", "::1:4000"},
+                                                       {"--listen", "[::1]4000"},
+                                                       {"--listen", "4000x"},
+                                                       {"--listen", ""},
+                                                       {"--listen-mode", "telnet", "--listen", "0"},
+                                                       {"--listen-mode", "raw"}};
+    for (const auto& args : bad) {
+        try {
+            parseCommandLine(args);
+            ADD_FAILURE() << "accepted " << args[1];
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find("--listen"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndKind) {
     const std::string help = helpText();
     for (const char* word :
-         {"--com", "--baud", "--model", "--log", "--firmware-out", "--fault", "--cut-after",
-          "--piece-size", "--gap-ms", "--damage", "--boot-fault", "--seed", "--help", "--ftdi-sim",
-          "--serial", "silence", "random-damage", "no-ack-on-block-select", "wrong-final-sum"}) {
+         {"--com",          "--baud",     "--model",       "--log",
+          "--firmware-out", "--fault",    "--cut-after",   "--piece-size",
+          "--gap-ms",       "--damage",   "--boot-fault",  "--seed",
+          "--help",         "--ftdi-sim", "--serial",      "--listen",
+          "--listen-mode",  "silence",    "random-damage", "no-ack-on-block-select",
+          "wrong-final-sum"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
     EXPECT_NE(help.find("--changing-screen"), std::string::npos);
@@ -108,6 +156,9 @@ TEST(CommandLine, ProgramExitsWithStatusTwoOnBadArguments) {
     const int bad = std::system((program + " --baud nope 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(bad));
     EXPECT_EQ(WEXITSTATUS(bad), 2);
+    const int badPort = std::system((program + " --listen 70000 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(badPort));
+    EXPECT_EQ(WEXITSTATUS(badPort), 2);
     const int help = std::system((program + " --help >/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(help));
     EXPECT_EQ(WEXITSTATUS(help), 0);
