@@ -118,6 +118,9 @@ void ConnectionControl::ConnectTask(TFW_UpdateThread& task, const LinkTarget& ta
         procedure_->RaiseConnectFailure(result.status);
         // Logged by the window thread once it goes online; the status call hands it over.
         connectedEntry_ = ConnectedEntry(where, baudRate);
+        if (const std::string note = link_ ? link_->PowerLineUnavailable() : ""; !note.empty()) {
+            connectedEntry_ += ". " + note;  // a server that passes raw bytes only
+        }
         task.SetStatus("DONE");
         GoOnline(task);
     } catch (const FT_Exception& error) {

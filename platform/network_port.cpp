@@ -252,8 +252,10 @@ std::unique_ptr<NetworkPort> NetworkPort::Open(const NetworkAddress& address, in
     }
     if (c.client.comPort() != Rfc2217Client::ComPort::Accepted) {
         c.note = c.client.comPort() == Rfc2217Client::ComPort::Refused
-                     ? "the server does not take the serial port option: raw bytes, no DTR"
-                     : "the server did not answer the Telnet options: raw bytes, no DTR";
+                     ? "the server refused the serial port option (RFC 2217), so only raw bytes "
+                       "pass and DTR cannot be moved"
+                     : "the server did not answer the Telnet options, so only raw bytes pass and "
+                       "DTR cannot be moved";
         return port;
     }
     const bool set =
@@ -413,12 +415,18 @@ void NetworkPort::PulseDtr() {
 }
 
 std::string NetworkPort::PowerLineUnavailable() const {
-    if (connection_->controls) {
+    const Connection& c = *connection_;
+    if (c.controls) {
         return {};
     }
-    return "ON cannot switch the amplifier on through " + Description() +
-           ": the server passes bytes only, not the DTR line. Reach it with an rfc2217:// "
-           "address for ON to work.";
+    const std::string start =
+        "ON cannot switch the amplifier on through " + c.address.Text() + ": ";
+    if (!c.telnet) {
+        return start +
+               "the server passes bytes only, not the DTR line. Reach it with an rfc2217:// "
+               "address for ON to work.";
+    }
+    return start + c.note + ".";
 }
 
 void NetworkPort::CancelTransfers() {

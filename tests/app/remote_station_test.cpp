@@ -1,9 +1,12 @@
 #include <QAction>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/connection_control.h"
 #include "app/expected_picture.h"
@@ -97,6 +100,12 @@ TEST_F(RemoteStation, OnThroughARawServerSaysItCannotReachTheLine) {
     EXPECT_TRUE(prompts_.asked[0].contains(QString::fromStdString(server_->Address())));
     EXPECT_TRUE(form_->Connection().PollerRunning());
     WaitForPolls(1);
+    // The event log's connect line says so as well.
+    const std::vector<std::string> log = EventLogFileLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("Connected to") != std::string::npos &&
+               line.find("passes bytes only") != std::string::npos;
+    }));
 }
 
 }  // namespace

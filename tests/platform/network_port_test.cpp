@@ -221,26 +221,50 @@ TEST(NetworkPortOpen, FailuresNameTheAddressAndTheReason) {
     EXPECT_NE(failure.find("port is missing"), std::string::npos) << failure;
 }
 
-// A server that takes the connection and then says nothing: the Telnet options go unanswered,
-// so the link falls back to raw bytes and says so; its reads end by their time-outs.
-TEST(NetworkPortOpen, ASilentServerGivesARawLinkWithANote) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string text = "rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    std::string failure;
-    std::unique_ptr<Transport> link = OpenNetworkPort(text, 115200, failure);
-    ASSERT_NE(link, nullptr) << failure;
-    auto& port = static_cast<NetworkPort&>(*link);
-    EXPECT_FALSE(port.ControlsLines());
-    EXPECT_NE(port.Description().find("raw bytes"), std::string::npos) << port.Description();
-    EXPECT_EQ(Poll(*link), PollOutcome::ReplyLost);
-    ::close(listener);
+// A Telnet server that refuses the Com Port option, and one that takes the connection and then
+// says nothing: both leave a raw link that says so; its reads end by their time-outs.
+TEST(NetworkPortOpen, AServerWithoutTheOptionGivesARawLinkWithANote) {
+    struct Case {
+        std::vector<std::uint8_t> serverSays;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFE, 44}, "refused the serial port option"},  // IAC DONT COM-PORT-OPTION
+        {{}, "did not answer the Telnet options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        std::thread server([listener, &c] {
+            const int client = ::accept(listener, nullptr, nullptr);
+            if (!c.serverSays.empty()) {
+                ::send(client, c.serverSays.data(), c.serverSays.size(), MSG_NOSIGNAL);
+            }
+            std::uint8_t sink[256];
+            while (::recv(client, sink, sizeof sink, 0) > 0) {
+            }
+            ::close(client);
+        });
+        const std::string text = "rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        std::string failure;
+        std::unique_ptr<Transport> link = OpenNetworkPort(text, 115200, failure);
+        ASSERT_NE(link, nullptr) << failure;
+        auto& port = static_cast<NetworkPort&>(*link);
+        EXPECT_FALSE(port.ControlsLines());
+        EXPECT_NE(port.Description().find(c.note), std::string::npos) << port.Description();
+        EXPECT_NE(link->PowerLineUnavailable().find(c.note), std::string::npos);
+        EXPECT_EQ(Poll(*link), PollOutcome::ReplyLost);
+        link->Close();
+        server.join();
+        ::close(listener);
+    }
 }
 
 }  // namespace
