@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTest>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "app/connection_control.h"
@@ -45,21 +46,22 @@ class LinkHealthPanel : public TerminalFixture {
     QString Hint() const {
         return form_->findChild<StatusPanels*>("StatusPanels")->Panel(kHealthPanel)->toolTip();
     }
-    const Seen* FirstSeen(LinkHealthState health) const {
+    // A copy: the list grows while the test waits, which moves its entries.
+    std::optional<Seen> FirstSeen(LinkHealthState health) const {
         for (const Seen& seen : seen_) {
             if (seen.report.health == health) {
-                return &seen;
+                return seen;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
-    const Seen* FirstSeen(ReconnectPhase phase) const {
+    std::optional<Seen> FirstSeen(ReconnectPhase phase) const {
         for (const Seen& seen : seen_) {
             if (seen.report.reconnect == phase) {
-                return &seen;
+                return seen;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     QObject receiver_;
@@ -122,8 +124,8 @@ TEST_F(LinkHealthPanel, DamageShowsItsShareButNeverOneDamagedReply) {
     sim_->setAlarm(true);  // a changed screen that the damaged replies must not show
     sim_->setReplyFault({sim::ReplyFault::WrongSum});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text().startsWith("DAMAGED "); }, 10000));
-    const Seen* damaged = FirstSeen(LinkHealthState::Damaged);
-    ASSERT_NE(damaged, nullptr);
+    const std::optional<Seen> damaged = FirstSeen(LinkHealthState::Damaged);
+    ASSERT_TRUE(damaged.has_value());
     const std::size_t replies = damaged->polls.good + damaged->polls.discarded;
     EXPECT_EQ(damaged->polls.discarded, 6U) << "not from the sixth damaged reply of the window";
     EXPECT_EQ(damaged->report.damagedPercent, (600 + replies / 2) / replies);
@@ -189,10 +191,10 @@ TEST_F(LinkHealthPanel, ReconnectGivesASilentLinkUpAndComesBack) {
     Record();
     sim_->setReplyFault({sim::ReplyFault::Silence});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Connection().Online(); }, 20000));
-    const Seen* silent = FirstSeen(LinkHealthState::NoReply);
-    const Seen* lost = FirstSeen(ReconnectPhase::Waiting);
-    ASSERT_NE(silent, nullptr);
-    ASSERT_NE(lost, nullptr);
+    const std::optional<Seen> silent = FirstSeen(LinkHealthState::NoReply);
+    const std::optional<Seen> lost = FirstSeen(ReconnectPhase::Waiting);
+    ASSERT_TRUE(silent.has_value());
+    ASSERT_TRUE(lost.has_value());
     EXPECT_GE(lost->at - silent->at, 10s - 50ms);
     EXPECT_EQ(lost->report.reason, "NO REPLY for 10 s");
     EXPECT_FALSE(lost->report.online);
@@ -205,8 +207,8 @@ TEST_F(LinkHealthPanel, ReconnectGivesASilentLinkUpAndComesBack) {
 
     sim_->setReplyFault({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Connection().Online(); }, 10000));
-    const Seen* again = FirstSeen(ReconnectPhase::Connecting);
-    ASSERT_NE(again, nullptr);
+    const std::optional<Seen> again = FirstSeen(ReconnectPhase::Connecting);
+    ASSERT_TRUE(again.has_value());
     EXPECT_GE(again->at - lost->at, 5s - 10ms);
     EXPECT_EQ(again->report.attempts, 1);
     WaitForPolls(1);
