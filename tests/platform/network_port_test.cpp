@@ -16,6 +16,7 @@
 #include "link/display_poll.h"
 #include "platform/serial_port_opener.h"
 #include "sim/amp_simulator.h"
+#include "sim/network_listener.h"
 #include "sim/ser2net_server.h"
 #include "support/latency_proxy.h"
 
@@ -123,6 +124,25 @@ TEST_F(NetworkPortSer2net, ARawServerPollsButCannotPulseTheLine) {
     const std::string why = link->PowerLineUnavailable();
     EXPECT_NE(why.find(site.server->Address()), std::string::npos) << why;
     EXPECT_NE(why.find("DTR"), std::string::npos) << why;
+}
+
+// The line settings and the ON pulse as SET-CONTROL commands, seen by a server that records
+// them (the simulator's own listener): no flow control, DTR and RTS low at the open, then DTR
+// high and low again.
+TEST(NetworkPortControl, TheOpenAndTheOnPulseSendTheirControlCommands) {
+    sim::AmpSimulator amplifier;
+    amplifier.start();
+    sim::NetworkListener listener({}, amplifier.devicePath());
+    listener.start();
+    std::string failure;
+    std::unique_ptr<Transport> link = OpenNetworkPort(listener.address(), 115200, failure);
+    ASSERT_NE(link, nullptr) << failure;
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+    link->PulseDtr();
+    EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);  // the answers are read on the way
+    EXPECT_EQ(listener.controlCommands(), (std::vector<std::uint8_t>{1, 9, 12, 8, 9}));
+    link->Close();
+    listener.stop();
 }
 
 // The pulse goes through ser2net (which cannot move a pseudo-terminal's DTR and does not answer
