@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -88,6 +89,15 @@ struct NetworkPort::Connection {
     Rfc2217Client client;
     std::deque<std::uint8_t> data;
     std::uint64_t dataStart = 0;  // the stream position of data.front()
+    // A purge sent and not yet answered: the count of purge answers that ends it, and when it
+    // was sent. Until its answer, the bytes that arrive were sent before it and are not read.
+    std::optional<unsigned> purgeAnswer;
+    Clock::time_point purgeSent{};
+    bool purgeUnanswered = false;  // the server never answered one: purges stay local
+
+    // Whether the data may be read: no purge waits for its answer. A purge that has waited too
+    // long is given up, and the server's purges with it.
+    bool DataReadable();
 
     std::mutex outbound;  // held by a write until its frame is sent whole
 };
@@ -103,6 +113,10 @@ void NetworkPort::Connection::Receive(const std::uint8_t* bytes, std::size_t cou
         if (!answers.empty()) {
             const std::lock_guard lock(outbound);
             Send(fd, answers, Clock::now() + kAnswerWait);
+        }
+        if (purgeAnswer && client.AnswerCount(comport::kPurgeData) >= *purgeAnswer) {
+            purgeAnswer.reset();
+            DropDataBefore(client.DataBeforeAnswer(comport::kPurgeData));
         }
     }
     if (data.size() > kMaxBuffered) {
@@ -194,6 +208,14 @@ bool NetworkPort::Connection::Command(int fd,
         }
     }
     return true;
+}
+
+bool NetworkPort::Connection::DataReadable() {
+    if (purgeAnswer && Clock::now() - purgeSent > kAnswerWait) {
+        purgeAnswer.reset();
+        purgeUnanswered = true;
+    }
+    return !purgeAnswer;
 }
 
 bool NetworkPort::Connection::SendCommand(int fd, const std::vector<std::uint8_t>& command) {
@@ -313,7 +335,8 @@ Transfer NetworkPort::LinkRead(std::uint8_t* buffer, std::size_t count, int) {
         std::size_t received = 0;
         int status = kStatusOk;
         while (received < wanted) {
-            const std::size_t take = std::min(c.data.size(), wanted - received);
+            const std::size_t take =
+                c.DataReadable() ? std::min(c.data.size(), wanted - received) : 0;
             if (take > 0) {
                 std::copy_n(c.data.begin(), take, buffer + total.count + received);
                 c.data.erase(c.data.begin(), c.data.begin() + static_cast<std::ptrdiff_t>(take));
@@ -382,18 +405,23 @@ void NetworkPort::PurgeLink(int) {
         return;
     }
     const std::lock_guard lock(c.inbound);
-    if (c.controls) {
-        // The server empties its buffer of bytes from the amplifier; everything that arrives
-        // here before its answer was sent before the purge. The bytes to the amplifier are left
-        // alone, so a frame written just before is never cut.
-        if (c.Command(
-                fd, {Rfc2217Client::ComPortCommand(comport::kPurgeData, comport::kPurgeReceive)})) {
-            c.DropDataBefore(c.client.DataBeforeAnswer(comport::kPurgeData));
-            return;
+    c.TakeArrived(fd);
+    c.DataReadable();  // gives up a purge that was never answered
+    c.DropDataBefore(c.dataStart + c.data.size());
+    if (c.controls && !c.purgeUnanswered) {
+        // The server empties its buffer of bytes from the amplifier. What arrives here before
+        // its answer was sent before the purge, and is dropped when the answer comes; the poll
+        // goes out meanwhile, so a purge costs no round trip. The bytes to the amplifier are
+        // left alone, so a frame written just before is never cut.
+        const std::vector<std::uint8_t> purge =
+            Rfc2217Client::ComPortCommand(comport::kPurgeData, comport::kPurgeReceive);
+        if (c.SendCommand(fd, purge)) {
+            // Behind a purge still unanswered, this one's answer is the one after its answer.
+            c.purgeAnswer =
+                (c.purgeAnswer ? *c.purgeAnswer : c.client.AnswerCount(comport::kPurgeData)) + 1;
+            c.purgeSent = Clock::now();
         }
     }
-    c.TakeArrived(fd);
-    c.DropDataBefore(c.dataStart + c.data.size());
 }
 
 void NetworkPort::PulseDtr() {

@@ -14,6 +14,8 @@
 
 #include "link/command_frame.h"
 #include "link/display_poll.h"
+#include "link/telnet_codes.h"
+#include "link/telnet_reader.h"
 #include "platform/serial_port_opener.h"
 #include "sim/amp_simulator.h"
 #include "sim/network_listener.h"
@@ -227,6 +229,99 @@ TEST_F(NetworkPortSer2net, ALongNetworkPathKeepsPollsAnsweredAndKeysInOrder) {
     }
     EXPECT_EQ(arrived, keys);
     EXPECT_EQ(Poll(*link), PollOutcome::ScreenReady);
+}
+
+// A scripted Com Port server: agrees to the option, answers every command with its value and,
+// on a purge, sends bytes from before the purge, then (unless it never answers purges) the
+// answer, then bytes from after it, all in one piece.
+class ScriptedServer {
+  public:
+    explicit ScriptedServer(bool answersPurges) : answersPurges_(answersPurges) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string Address() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    void Serve() {
+        using namespace telnet;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        TelnetReader reader;
+        std::uint8_t buffer[512];
+        ssize_t n = 0;
+        while ((n = ::recv(client, buffer, sizeof buffer, 0)) > 0) {
+            std::vector<std::uint8_t> data;
+            std::vector<Command> commands;
+            reader.Feed(buffer, static_cast<std::size_t>(n), data, commands);
+            std::vector<std::uint8_t> out;
+            for (const Command& command : commands) {
+                if (command.verb == kWill && command.option == kOptionComPort) {
+                    out = OptionCommand(kDo, kOptionComPort);
+                } else if (command.verb == kSb && !command.parameters.empty()) {
+                    std::vector<std::uint8_t> answer = command.parameters;
+                    answer[0] = static_cast<std::uint8_t>(answer[0] + comport::kServerOffset);
+                    const bool purge = command.parameters[0] == comport::kPurgeData;
+                    if (purge) {
+                        out = {'o', 'l', 'd'};
+                    }
+                    if (!purge || answersPurges_) {
+                        const auto bytes = Subnegotiation(kOptionComPort, answer);
+                        out.insert(out.end(), bytes.begin(), bytes.end());
+                    }
+                    if (purge) {
+                        out.insert(out.end(), {'n', 'e', 'w'});
+                    }
+                } else {
+                    continue;
+                }
+                ::send(client, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+        }
+        ::close(client);
+    }
+
+    bool answersPurges_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Bytes that arrive after a purge but were sent before it are dropped when its answer comes;
+// a server that never answers a purge has its purges kept local from then on.
+TEST(NetworkPortPurge, WhatCameBeforeThePurgesAnswerIsDropped) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answered" : "never answered");
+        ScriptedServer server(answers);
+        std::string failure;
+        std::unique_ptr<Transport> link = OpenNetworkPort(server.Address(), 115200, failure);
+        ASSERT_NE(link, nullptr) << failure;
+        std::array<std::uint8_t, 3> bytes{};
+        link->PurgeLink(kNoLocation);
+        const Transfer read = link->LinkRead(bytes.data(), bytes.size(), kNoLocation);
+        if (answers) {
+            EXPECT_EQ(read.count, 3U);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+        } else {
+            // Nothing is read until the purge is given up; then the next purge stays here.
+            EXPECT_EQ(read.count, 0U);
+            std::this_thread::sleep_for(2500ms);
+            link->PurgeLink(kNoLocation);
+            EXPECT_EQ(link->LinkRead(bytes.data(), bytes.size(), kNoLocation).count, 0U);
+        }
+        link->Close();
+    }
 }
 
 // Failures that need no server: each names the address and the system's reason.
