@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -17,10 +18,13 @@ namespace {
 
 constexpr char kProgram[] = "rcterm-ampsim";
 
-volatile std::sig_atomic_t stopSignal = 0;
+// Lock-free, so the handler may set it; atomic, because any of the simulator's threads may be
+// the one the signal interrupts.
+std::atomic<bool> stopSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onStopSignal(int) {
-    stopSignal = 1;
+    stopSignal = true;
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
         std::string reported;
         std::string reportedListener;
         // The signal handler may only set a flag, so the main thread looks at it now and then.
-        while (stopSignal == 0) {
+        while (!stopSignal) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (const std::string error = simulator.lastError(); error != reported) {
                 std::cerr << "rcterm-ampsim: " << error << '\n';
