@@ -179,12 +179,18 @@ TEST_F(ComPortDialog, DeviceLineTellsWhetherANetworkServerAnswers) {
         int com = 3;
         int baud = 6;
         Execute(com, baud, [&] {
-            // Set before any answer can be known: the window thread never waits for one.
-            EXPECT_EQ(line(), path(3) + "\n" + answering + "\nchecking\u2026");
+            // Set at once, never waiting for the answer; a server this near may have answered
+            // already by the time the dialog shows.
+            const auto checkingOr = [&](const QString& head, const QString& answer) {
+                return line() == head + "\nchecking\u2026" || line() == head + "\n" + answer;
+            };
+            EXPECT_TRUE(checkingOr(path(3) + "\n" + answering, "answers")) << line().toStdString();
             EXPECT_TRUE(answered(path(3) + "\n" + answering + "\nanswers")) << line().toStdString();
 
             dlgCom_.sbSet->setValue(4);
-            EXPECT_EQ(line(), path(4) + "\n" + refusing + "\nchecking\u2026");
+            EXPECT_TRUE(
+                checkingOr(path(4) + "\n" + refusing, "does not answer: Connection refused"))
+                << line().toStdString();
             EXPECT_TRUE(
                 answered(path(4) + "\n" + refusing + "\ndoes not answer: Connection refused"))
                 << line().toStdString();
