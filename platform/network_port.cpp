@@ -136,11 +136,13 @@ Wait NetworkPort::Connection::Pump(int fd, Clock::time_point deadline) {
 
 bool NetworkPort::Connection::TakeArrived(int fd) {
     std::uint8_t buffer[kReceiveChunk];
-    for (;;) {
+    // A server that floods the line is read a buffer's worth at a time, so the caller gets on.
+    for (std::size_t pieces = 0; pieces < kMaxBuffered / kReceiveChunk;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             AcknowledgeAtOnce(fd);
             Receive(buffer, static_cast<std::size_t>(n), fd);
+            ++pieces;
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -149,6 +151,7 @@ bool NetworkPort::Connection::TakeArrived(int fd) {
         // End of stream is the server closing the connection: the line is gone.
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+    return true;
 }
 
 Transfer NetworkPort::Connection::Send(int fd, const std::vector<std::uint8_t>& bytes,
