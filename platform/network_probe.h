@@ -9,16 +9,19 @@
 
 namespace rcterm {
 
-// Whether serial-over-network servers answer: a TCP connect, closed at once, on a thread of its
-// own, so the caller never waits on the network. Results are kept per address until Forget;
-// a probe outlives its NetworkProbe safely, its result then goes unseen.
+// Whether serial-over-network servers answer: a TCP connect on a thread of its own, so the
+// caller never waits on the network; for rfc2217:// also whether the server takes the Com Port
+// option, which the terminal needs for the line settings and DTR. Results are kept per address
+// until Forget; a probe outlives its NetworkProbe safely, its result then goes unseen.
 class NetworkProbe {
   public:
     enum class State { Checking, Answers, DoesNotAnswer, NotChecked };
 
     struct Result {
         State state = State::Checking;
-        std::string reason;  // the system's reason when it does not answer or was not checked
+        // The system's reason when it does not answer or was not checked; for a server that
+        // answers without taking the Com Port option, what that means.
+        std::string reason;
     };
 
     explicit NetworkProbe(std::chrono::milliseconds timeout = std::chrono::seconds(2));
@@ -40,7 +43,8 @@ class NetworkProbe {
     std::map<std::string, std::shared_ptr<Slot>> slots_;  // by the address as written
 };
 
-// The result as the COM port dialog shows it: "checking…", "answers", "does not answer: <why>".
+// The result as the COM port dialog shows it: "checking…", "answers", "answers, but refuses the
+// serial port option: raw bytes, no DTR", "does not answer: <why>".
 std::string ProbeText(const NetworkProbe::Result& result);
 
 }  // namespace rcterm

@@ -161,7 +161,8 @@ TEST_F(ComPortDialog, DeviceLineTellsWhetherANetworkServerAnswers) {
     const QString closedPort = QString::number(closed.serverPort());
     closed.close();
 
-    const QString answering = QStringLiteral("rfc2217://127.0.0.1:%1").arg(listening.serverPort());
+    // Raw TCP: this server speaks no Telnet, so only the connect is asked about.
+    const QString answering = QStringLiteral("tcp://127.0.0.1:%1").arg(listening.serverPort());
     const QString refusing = "tcp://127.0.0.1:" + closedPort;
     fs::create_directories(config_.Ports());
     std::ofstream(config_.Ports() / "com3") << answering.toStdString() << "\n";

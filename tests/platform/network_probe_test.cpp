@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux_port_folder.h"
 #include "support/temp_config.h"
@@ -48,7 +49,19 @@ class Listener {
     Listener& operator=(const Listener&) = delete;
 
     std::string Port() const { return std::to_string(port_); }
-    NetworkAddress Address() const { return {NetworkAddress::Kind::Rfc2217, "127.0.0.1", Port()}; }
+    // Raw TCP: this listener speaks no Telnet, so only the connect is asked about.
+    NetworkAddress Address() const { return {NetworkAddress::Kind::RawTcp, "127.0.0.1", Port()}; }
+
+    // The next connection, waited for up to 10 s; -1 when none came.
+    int AcceptOne() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        int fd = -1;
+        while ((fd = ::accept(fd_, nullptr, nullptr)) < 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return fd;
+    }
 
     // Accepts and closes every connection waiting now.
     int TakeConnections() {
@@ -114,6 +127,40 @@ TEST(NetworkProbe, TellsWhetherTheServerAnswersAndAsksOnlyOnce) {
     EXPECT_EQ(probe.Check(listener.Address()).state, NetworkProbe::State::Checking);
     EXPECT_EQ(AnswerOf(probe, listener.Address()).state, NetworkProbe::State::Answers);
     EXPECT_EQ(listener.TakeConnections(), 1);
+}
+
+// For rfc2217:// the probe also offers the Com Port option, as the terminal will: a server that
+// takes it answers; one that refuses it, or says nothing to Telnet, answers with what that means.
+TEST(NetworkProbe, TellsWhetherAnRfc2217ServerTakesTheComPortOption) {
+    const struct {
+        std::vector<std::uint8_t> serverSays;
+        std::string text;
+    } cases[] = {
+        {{0xFF, 0xFD, 44}, "answers"},  // IAC DO COM-PORT-OPTION
+        {{0xFF, 0xFE, 44}, "answers, but refuses the serial port option: raw bytes, no DTR"},
+        {{}, "answers, but not to the Telnet options: raw bytes, no DTR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Listener listener;
+        std::thread server([&] {
+            const int client = listener.AcceptOne();
+            if (client < 0) {
+                return;
+            }
+            if (!c.serverSays.empty()) {
+                ::send(client, c.serverSays.data(), c.serverSays.size(), MSG_NOSIGNAL);
+            }
+            std::uint8_t sink[64];
+            while (::recv(client, sink, sizeof sink, 0) > 0) {
+            }
+            ::close(client);
+        });
+        NetworkProbe probe(500ms);
+        const NetworkAddress address{NetworkAddress::Kind::Rfc2217, "127.0.0.1", listener.Port()};
+        EXPECT_EQ(ProbeText(AnswerOf(probe, address)), c.text);
+        server.join();
+    }
 }
 
 // A server whose queue is full takes no new connection: the probe gives up at its time-out.
